@@ -1,0 +1,23 @@
+# cmake --install: the header, the shared library with its SONAME, a CMake
+# package (find_package(lptbus) -> lptbus::lptbus) and lptbus.pc.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+install(TARGETS lptbus EXPORT lptbusTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/include/lptbus.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+
+set(lptbus_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/lptbus)
+install(EXPORT lptbusTargets NAMESPACE lptbus:: DESTINATION ${lptbus_cmake_dir})
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/lptbusConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/lptbusConfig.cmake INSTALL_DESTINATION ${lptbus_cmake_dir})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/lptbusConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/lptbusConfig.cmake ${PROJECT_BINARY_DIR}/lptbusConfigVersion.cmake
+  DESTINATION ${lptbus_cmake_dir})
+
+configure_file(${PROJECT_SOURCE_DIR}/cmake/lptbus.pc.in ${PROJECT_BINARY_DIR}/lptbus.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/lptbus.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -1,0 +1,19 @@
+// The HD44780 instructions the library sends.
+#pragma once
+
+namespace lptbus::lcd {
+
+constexpr int kClearDisplay = 0x01;
+constexpr int kReturnHome = 0x02;
+constexpr int kEntryModeIncrement = 0x06;       // address increments, no display shift
+constexpr int kDisplayOff = 0x08;               // display, cursor and blink off
+constexpr int kDisplayOnCursorOn = 0x0E;        // display and cursor on, no blink
+constexpr int kFunctionSet4Bit2Lines = 0x28;    // 4-bit interface, 2 lines, 5x8 dots
+constexpr int kSetDdramAddress = 0x80;          // + address 0..127
+
+// The high halves sent one by one while the display may still be in 8-bit
+// mode: function set with an 8-bit interface, then with a 4-bit one.
+constexpr int kFunctionSet8BitHalf = 0x3;
+constexpr int kFunctionSet4BitHalf = 0x2;
+
+}  // namespace lptbus::lcd

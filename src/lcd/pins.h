@@ -1,0 +1,24 @@
+// How the display hangs on its expander: bit k of every expander byte is pin
+// Pk. DB0..DB3 of the display are not connected, so every byte crosses as two
+// 4-bit halves on DB4..DB7, the high half first.
+#pragma once
+
+namespace lptbus::lcd {
+
+constexpr int kPinEnable = 0x01;          // P0: E, the display latches on its falling edge
+constexpr int kPinReadWrite = 0x02;       // P1: R/W, 1 = the display drives the data pins
+constexpr int kPinRegisterSelect = 0x04;  // P2: RS, 0 = instruction/status, 1 = data RAM
+constexpr int kPinBacklight = 0x08;       // P3: backlight switch, 1 = on
+constexpr int kPinsData = 0xF0;           // P4..P7: DB4..DB7
+constexpr int kDataShift = 4;             // nibble bit 0 sits on P4
+
+constexpr int kNibbleMask = 0x0F;
+
+// Status byte read with RS 0: busy flag and 7-bit address counter.
+constexpr int kStatusBusy = 0x80;
+
+// Whole expander bytes with E low, so the display takes nothing from them.
+constexpr int kBacklightOnly = kPinBacklight;  // 0x08
+constexpr int kAllPinsLow = 0x00;
+
+}  // namespace lptbus::lcd
