@@ -1,0 +1,45 @@
+// Writes the bench's signals as a value change dump (VCD) that waveform
+// viewers and logic-analyser decoders read: one 1-bit wire per signal, named
+// as signal_name() gives it, on a 1 ns time scale of simulated time.
+#pragma once
+
+#include "signals.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+namespace lptbus::sim::trace {
+
+inline constexpr std::size_t kSignalCount = static_cast<std::size_t>(Signal::Count);
+
+using SignalLevels = std::array<bool, kSignalCount>;
+
+class VcdWriter : public SignalListener {
+public:
+    // Writes the header and every signal's level at start_ns at once.
+    VcdWriter(std::ostream& out, const SignalLevels& levels, std::uint64_t start_ns = 0);
+    ~VcdWriter() override;
+    VcdWriter(const VcdWriter&) = delete;
+    VcdWriter& operator=(const VcdWriter&) = delete;
+
+    // Changes arrive in time order; a change to the level a signal already
+    // has is left out.
+    void on_signal(std::uint64_t time_ns, Signal signal, bool level) override;
+
+    // Hands everything buffered so far to the stream.
+    void flush();
+
+private:
+    void append_time(std::uint64_t time_ns);
+    void append_value(Signal signal, bool level);
+
+    std::ostream& out_;
+    std::string buffer_;
+    SignalLevels levels_;
+    std::uint64_t time_ns_;
+};
+
+}  // namespace lptbus::sim::trace
