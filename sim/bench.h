@@ -1,0 +1,171 @@
+// The virtual bench: the PC's parallel ports, the I2C adapter, the bus,
+// PCF8574 expanders and the HD44780 display, simulated at the level of
+// register bits and wire levels. The library runs unchanged on it: the bench
+// plugs in through lptbus_set_platform and nothing else.
+//
+// Use: link lptbus_sim and one of lptbus / lptbus_static;
+//      #include "sim/bench.h"   (${PROJECT_SOURCE_DIR} is lptbus_sim's include dir)
+//
+//   lptbus::sim::Bench bench;          // 16x2 display on the expander at 0x70, adapter on 0x378
+//   bench.install();
+//   init_iic(0); lcd_init(); lcd_write_str("Hello, world!");
+//   std::cout << bench.picture();
+//
+// Time. The clock counts nanoseconds and moves only when the library touches
+// the platform: every port access adds access_ns (then takes effect), every
+// sleep_ms(n) adds n ms, sleep_ms(0) adds yield_ns. No wall clock anywhere.
+//
+// Ports. 0x378 (adapter by default), 0x278 and 0x3BC (absent by default; empty
+// or with an adapter on request). Any other address reads 0xFF and ignores
+// writes. SPP registers: data (reads back the latch, or config.data_input while
+// control bit 5 makes the lines inputs; the adapter then sees its inputs
+// released), status (read only), control (reads back the latch; 0x0C at
+// power-on, as a PC BIOS leaves it). Status of an empty port: 0x7F (reserved
+// bits 0-2 read 1, unconnected inputs read released, BUSY inverted).
+//
+// Adapter (register map of Part 1.1). Data bit 0 / bit 1 pull SCL / SDA low.
+// Status: bits 0-2 read 1; bit 3 = 1 while SCL is low; bit 4 = control bit 3
+// (loop-back); bit 5 = the level of the /INT line; bit 6 = 1 while SDA is low;
+// bit 7 reads 0. Idle adapter, bus released, no interrupt: status 0x27.
+//
+// Interrupt polarity. Every expander's /INT (open-drain, active low) is wired
+// straight to the adapter's interrupt input (PAPER END, status bit 5) with a
+// pull-up: read_int() returns 1 while no expander asserts /INT and 0 while one
+// does. Note that the display's own read cycles change DB4-DB7 on the
+// expander at sub-address 0, so that expander asserts /INT after display
+// reads, as the real part does; a read or write of it clears it.
+//
+// Bus. SCL and SDA are wired-AND nets with a pull-up. Driver changes are
+// applied first; devices are then told of a resolved level change in a fixed
+// order (SCL before SDA; the bus monitor, then expanders 0-7, then the fault
+// devices), repeated until the nets settle.
+//
+// Faults (BenchConfig::faults or set_faults) and what the library sees:
+//   adapter_absent       init_iic returns 0 (status 0x7F: SDA reads low)
+//   loopback_broken      init_iic returns 0 (status bit 4 never follows)
+//   status_reads_ff      init_iic returns 0 (SDA reads low); read_scl/read_sda 0, read_int 1
+//   scl_stuck_low        init_iic succeeds (the probe does not look at SCL); every
+//                        wait for SCL gives up after the library's bound; nothing
+//                        is acknowledged
+//   sda_stuck_low        init_iic returns 0; on an open port nothing is decoded
+//   scl_stretch_ns       each SCL fall is followed by a hold of that length; the
+//                        library waits for it (longer than its bound: gives up)
+//   sda_held_for_clocks  SDA held low from power-on until SCL has fallen N times
+//                        (also hold_sda_low(N) on a running bench)
+//   absent_expanders     that address byte is not acknowledged
+//   nack_data_expanders  address acknowledged, data bytes not (and not latched)
+//   display_busy_forever every busy poll gives up (10 x "TimeOut busy\n")
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "lptbus.h"
+#include "sim/bus_monitor.h"
+#include "sim/config.h"
+#include "sim/hd44780.h"
+#include "sim/pcf8574.h"
+#include "sim/signals.h"
+
+namespace lptbus::sim {
+
+namespace detail {
+class BenchCore;
+}
+
+class Bench {
+public:
+    explicit Bench(const BenchConfig& config = {});
+    ~Bench() { uninstall(); }
+    Bench(const Bench&) = delete;
+    Bench& operator=(const Bench&) = delete;
+
+    // Plugging in. install() hands the bench's services to the library;
+    // uninstall() (and the destructor) restores the built-in ones if this
+    // bench is still the one installed.
+    void install()
+    {
+        lptbus_set_platform(&platform());
+        installed_slot() = this;
+    }
+    void uninstall()
+    {
+        if (installed_slot() == this) {
+            lptbus_set_platform(nullptr);
+            installed_slot() = nullptr;
+        }
+    }
+    bool installed() const { return installed_slot() == this; }
+    // The services themselves, context = this bench (for hosts that plug in
+    // on their own, e.g. wrapping them).
+    const lptbus_platform& platform() const;
+
+    const BenchConfig& config() const;
+
+    // Time and activity
+    std::uint64_t now_ns() const;
+    std::uint64_t accesses() const;  // port reads and writes so far
+    std::uint64_t sleeps() const;    // sleep_ms calls so far
+    void set_access_ns(std::uint64_t ns);
+    void set_yield_ns(std::uint64_t ns);
+    void advance_ns(std::uint64_t ns);  // let time pass without any access
+
+    // The services as the library calls them (each counts and takes time).
+    int port_read(int address);
+    void port_write(int address, int value);
+    void sleep_ms(int milliseconds);
+    void console_write(const char* text);
+    // A register's value without an access (no time, no effect): data and
+    // control read back their latches, status is computed.
+    int peek(int address) const;
+
+    // Console text the library wrote ("TimeOut busy\n" ...)
+    const std::string& console() const;
+    std::string take_console();  // read and clear
+
+    // Signals (sim/signals.h): a listener hears of each level change with its
+    // simulated time. level() gives the present level, e.g. to start a trace.
+    void add_listener(SignalListener* listener);
+    void remove_listener(SignalListener* listener);
+    bool level(Signal signal) const;
+
+    // Bus nets (true = high) and the bus monitor
+    bool scl() const;
+    bool sda() const;
+    BusMonitor& bus();
+    const BusMonitor& bus() const;
+
+    // Devices
+    Pcf8574& expander(int sub_address);  // 0-7; present() tells whether it is fitted
+    const Pcf8574& expander(int sub_address) const;
+    const Hd44780& display() const;
+    bool backlight() const;  // the backlight pin (expander 0, P3)
+
+    // The display as a framed text picture:
+    //   +----------------+
+    //   |Hello, world!   |
+    //   |                |
+    //   +----------------+
+    //   display on, backlight on, cursor at row 0 col 13, blink off
+    // Printable ASCII (0x20-0x7E) shows as itself; any other code shows as
+    // "·" (U+00B7) and is listed after its row as "col=0xHH", e.g. "|A·B  | 1=0x00".
+    // A display that is off shows blank rows.
+    std::string picture() const;
+
+    // Faults, at construction or at any time
+    const Faults& faults() const;
+    void set_faults(const Faults& faults);
+    // A slave starts holding SDA low now and lets go once SCL has fallen n times.
+    void hold_sda_low(unsigned clocks);
+
+private:
+    static Bench*& installed_slot()
+    {
+        static Bench* slot = nullptr;
+        return slot;
+    }
+    std::unique_ptr<detail::BenchCore> core_;
+};
+
+}  // namespace lptbus::sim

@@ -1,0 +1,63 @@
+// What the virtual bench is made of: the ports and their fittings, the bus
+// devices, the display's glass, the clock and the faults to inject.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lptbus::sim {
+
+// Visible characters of the display's glass. Row start addresses are the usual
+// ones: 0x00 and 0x40; a 20x4 adds 0x14 and 0x54 (rows 2 and 3 continue rows
+// 0 and 1); a 16x1 is the one-line kind with its 16 characters at 0x00.
+struct Geometry {
+    int columns = 16;
+    int rows = 2;
+
+    // "16x1", "16x2", "20x2", "20x4" or "40x2" ('X' accepted); nullopt otherwise.
+    static std::optional<Geometry> parse(std::string_view text);
+    std::string name() const;  // "16x2"
+    friend bool operator==(const Geometry&, const Geometry&) = default;
+};
+
+// What sits at a port address.
+enum class PortFitting : std::uint8_t {
+    Absent,   // no port: reads 0xFF, writes ignored
+    Empty,    // an SPP port with nothing plugged in
+    Adapter,  // an SPP port with the I2C adapter (every adapter is on the one bus)
+};
+
+// Faults to inject. Each one gives a documented result on the library (see
+// README text in sim/bench.h); none of them makes the library hang.
+struct Faults {
+    bool adapter_absent = false;        // ports fitted with an adapter behave as empty ports
+    bool loopback_broken = false;       // status bit 4 reads 0 whatever control bit 3 says
+    bool status_reads_ff = false;       // every status register reads 0xFF
+    bool scl_stuck_low = false;         // something holds SCL low for ever
+    bool sda_stuck_low = false;         // something holds SDA low for ever
+    std::uint64_t scl_stretch_ns = 0;   // a device holds SCL low this long after each SCL fall
+    unsigned sda_held_for_clocks = 0;   // a stuck slave holds SDA low from power-on until SCL
+                                        // has fallen this many times (bus recovery)
+    std::uint8_t absent_expanders = 0;  // bit k: the expander at sub-address k is not there
+    std::uint8_t nack_data_expanders = 0;  // bit k: acknowledges its address, not data bytes
+                                           // (and latches nothing)
+    bool display_busy_forever = false;  // the busy flag never clears
+};
+
+struct BenchConfig {
+    std::uint64_t access_ns = 1000;  // simulated time of one port access
+    std::uint64_t yield_ns = 0;      // simulated time of sleep_ms(0)
+    Geometry geometry;               // 16x2
+    std::uint8_t expanders = 0x01;   // bit k: a PCF8574 at sub-address k (address byte 0x70 + 2k)
+    bool display = true;             // the HD44780 on the expander at sub-address 0
+    PortFitting port_378 = PortFitting::Adapter;
+    PortFitting port_278 = PortFitting::Absent;
+    PortFitting port_3bc = PortFitting::Absent;
+    std::uint8_t data_input = 0xFF;  // what the data lines read while control bit 5 makes them inputs
+    bool bus_monitor = true;         // record every bus event (turn off for raw speed)
+    Faults faults;
+};
+
+}  // namespace lptbus::sim
