@@ -1,5 +1,6 @@
 #include "trace/vcd_writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <ostream>
 
@@ -66,6 +67,13 @@ void VcdWriter::on_signal(std::uint64_t time_ns, Signal signal, bool level)
     if (buffer_.size() >= kFlushBytes) {
         flush();
     }
+}
+
+void VcdWriter::finish(std::uint64_t end_ns)
+{
+    time_ns_ = std::max(end_ns, time_ns_ + 1);
+    append_time(time_ns_);
+    flush();
 }
 
 void VcdWriter::flush()

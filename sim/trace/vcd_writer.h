@@ -29,6 +29,10 @@ public:
     // has is left out.
     void on_signal(std::uint64_t time_ns, Signal signal, bool level) override;
 
+    // Closes the dump with a last time stamp, no earlier than 1 ns after
+    // the last change: decoders act on a change only once time moves past it.
+    void finish(std::uint64_t end_ns);
+
     // Hands everything buffered so far to the stream.
     void flush();
 
