@@ -1,4 +1,4 @@
-#include "trace/timing_monitor.h"
+#include "sim/trace/timing_monitor.h"
 
 namespace lptbus::sim::trace {
 

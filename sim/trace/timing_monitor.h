@@ -16,9 +16,9 @@
 // order in which the bench resolved them.
 #pragma once
 
-#include "signals.h"
-#include "trace/i2c_timing_limits.h"
-#include "trace/timing_statistic.h"
+#include "sim/signals.h"
+#include "sim/trace/i2c_timing_limits.h"
+#include "sim/trace/timing_statistic.h"
 
 #include <array>
 #include <cstdint>

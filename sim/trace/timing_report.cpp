@@ -1,5 +1,5 @@
 // The printed form of a timing monitor's findings.
-#include "trace/timing_monitor.h"
+#include "sim/trace/timing_monitor.h"
 
 #include <cstdio>
 #include <ostream>

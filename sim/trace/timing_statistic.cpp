@@ -1,4 +1,4 @@
-#include "trace/timing_statistic.h"
+#include "sim/trace/timing_statistic.h"
 
 namespace lptbus::sim::trace {
 

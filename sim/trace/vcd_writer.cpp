@@ -1,4 +1,4 @@
-#include "trace/vcd_writer.h"
+#include "sim/trace/vcd_writer.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "trace/timing_monitor.h"
+#include "sim/trace/timing_monitor.h"
 #include "waveform.h"
 
 #include <gtest/gtest.h>
