@@ -19,5 +19,7 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/lptbusConfigVersion.cmake
 install(FILES ${PROJECT_BINARY_DIR}/lptbusConfig.cmake ${PROJECT_BINARY_DIR}/lptbusConfigVersion.cmake
   DESTINATION ${lptbus_cmake_dir})
 
+# Relocatable: the prefix is found from where lptbus.pc itself lies.
+file(RELATIVE_PATH LPTBUS_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/lptbus.pc.in ${PROJECT_BINARY_DIR}/lptbus.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/lptbus.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -1,0 +1,44 @@
+set(prefix ${WORK_DIR}/prefix)
+file(REMOVE_RECURSE ${WORK_DIR})
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "failed: ${ARGN}\n${out}\n${err}")
+  endif()
+endfunction()
+
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --component Unspecified)
+
+# The installed files a user relies on.
+foreach(file include/lptbus.h lib/liblptbus.so lib/pkgconfig/lptbus.pc lib/cmake/lptbus/lptbusConfig.cmake)
+  if(NOT EXISTS ${prefix}/${file})
+    file(GLOB found ${prefix}/*/${file} ${prefix}/lib/*/pkgconfig/lptbus.pc)
+    if(NOT found)
+      message(FATAL_ERROR "not installed: ${file}")
+    endif()
+  endif()
+endforeach()
+file(GLOB sonames ${prefix}/lib*/liblptbus.so.1 ${prefix}/lib/*/liblptbus.so.1)
+if(NOT sonames)
+  message(FATAL_ERROR "no versioned liblptbus.so.1 installed")
+endif()
+
+# find_package(lptbus) -> lptbus::lptbus
+run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples -B ${WORK_DIR}/cmake-build
+    -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_BUILD_TYPE=Release)
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/cmake-build)
+
+# pkg-config, and the header compiled as strict C.
+file(GLOB_RECURSE pc_file ${prefix}/lptbus.pc)
+get_filename_component(pc_dir ${pc_file} DIRECTORY)
+set(ENV{PKG_CONFIG_PATH} ${pc_dir})
+execute_process(COMMAND pkg-config --cflags --libs lptbus OUTPUT_VARIABLE flags
+                RESULT_VARIABLE status OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "pkg-config does not know lptbus")
+endif()
+separate_arguments(flags UNIX_COMMAND "${flags}")
+run(${C_COMPILER} -std=c11 -Wall -Wextra -Wpedantic -Werror
+    ${SOURCE_DIR}/examples/hello_lcd.c ${flags} -o ${WORK_DIR}/hello_lcd_pkgconfig)
+message(STATUS "example built through find_package and pkg-config")
