@@ -165,7 +165,10 @@ private:
         static Bench* slot = nullptr;
         return slot;
     }
-    std::unique_ptr<detail::BenchCore> core_;
+    struct CoreDeleter {
+        void operator()(detail::BenchCore* core) const;
+    };
+    std::unique_ptr<detail::BenchCore, CoreDeleter> core_;
 };
 
 }  // namespace lptbus::sim

@@ -52,6 +52,13 @@ private:
         Ignore,       // not for us, or finished: wait for START or STOP
     };
 
+    // Bus conditions and clock edges, as the bench hands them over.
+    void on_start();
+    void on_stop();
+    void on_scl_rise(bool sda);
+    void on_scl_fall();
+    void put_bit() { sda_low_ = ((out_ >> (7 - bits_)) & 1u) == 0; }
+
     detail::BenchCore* core_ = nullptr;
     int sub_ = 0;
     bool present_ = false;
@@ -63,6 +70,7 @@ private:
     std::uint8_t shift_ = 0;
     std::uint8_t out_ = 0;  // byte being transmitted
     bool sda_low_ = false;  // our SDA driver
+    bool master_ack_ = false;
 
     std::uint8_t latch_ = 0xFF;
     std::uint8_t outside_ = 0;

@@ -1,0 +1,75 @@
+// The public face of the bench: everything forwards to the core.
+#include "sim/bench.h"
+
+#include "sim/bench_core.h"
+#include "sim/picture.h"
+#include "sim/wiring.h"
+
+namespace lptbus::sim {
+
+Bench::Bench(const BenchConfig& config) : core_(new detail::BenchCore(config)) {}
+
+void Bench::CoreDeleter::operator()(detail::BenchCore* core) const { delete core; }
+
+const lptbus_platform& Bench::platform() const { return core_->platform_; }
+const BenchConfig& Bench::config() const { return core_->config_; }
+
+std::uint64_t Bench::now_ns() const { return core_->now_; }
+std::uint64_t Bench::accesses() const { return core_->accesses_; }
+std::uint64_t Bench::sleeps() const { return core_->sleeps_; }
+void Bench::set_access_ns(std::uint64_t ns) { core_->access_ns_ = ns; }
+void Bench::set_yield_ns(std::uint64_t ns) { core_->yield_ns_ = ns; }
+void Bench::advance_ns(std::uint64_t ns) { core_->advance(ns); }
+
+int Bench::port_read(int address) { return core_->port_read(address); }
+void Bench::port_write(int address, int value) { core_->port_write(address, value); }
+void Bench::sleep_ms(int milliseconds) { core_->sleep_ms(milliseconds); }
+void Bench::console_write(const char* text) { core_->console_write(text); }
+int Bench::peek(int address) const { return core_->peek(address); }
+
+const std::string& Bench::console() const { return core_->console_; }
+
+std::string Bench::take_console()
+{
+    std::string text;
+    text.swap(core_->console_);
+    return text;
+}
+
+void Bench::add_listener(SignalListener* listener) { core_->add_listener(listener); }
+void Bench::remove_listener(SignalListener* listener) { core_->remove_listener(listener); }
+bool Bench::level(Signal signal) const { return core_->level(signal); }
+
+bool Bench::scl() const { return core_->scl_; }
+bool Bench::sda() const { return core_->sda_; }
+BusMonitor& Bench::bus() { return core_->monitor_; }
+const BusMonitor& Bench::bus() const { return core_->monitor_; }
+
+Pcf8574& Bench::expander(int sub_address)
+{
+    return core_->expanders_.at(static_cast<std::size_t>(sub_address));
+}
+
+const Pcf8574& Bench::expander(int sub_address) const
+{
+    return core_->expanders_.at(static_cast<std::size_t>(sub_address));
+}
+
+const Hd44780& Bench::display() const { return core_->display_; }
+
+bool Bench::backlight() const
+{
+    return core_->expanders_[detail::kDisplaySubAddress].pin(wiring::kBacklightPin);
+}
+
+std::string Bench::picture() const { return draw_picture(core_->display_, backlight()); }
+
+const Faults& Bench::faults() const { return core_->config_.faults; }
+void Bench::set_faults(const Faults& faults)
+{
+    core_->config_.faults = faults;
+    core_->set_faults(faults);
+}
+void Bench::hold_sda_low(unsigned clocks) { core_->hold_sda_low(clocks); }
+
+}  // namespace lptbus::sim
