@@ -266,7 +266,7 @@ void BenchCore::update_pins(Pcf8574& x)
         x.pins_ = pins;
         if (x.sub_ != kDisplaySubAddress) continue;
         for (int k = 0; k < kPinCount; ++k) {
-            if (((before ^ pins) >> k) & 1u) emit(pin_signal(k), (pins >> k) & 1u);
+            if ((((before ^ pins) >> k) & 1) != 0) emit(pin_signal(k), ((pins >> k) & 1) != 0);
         }
         if (!wired_to_display) continue;
         const std::uint64_t busy_until = display_.busy_until_ns();

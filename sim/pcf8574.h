@@ -27,7 +27,7 @@ public:
 
     std::uint8_t latch() const { return latch_; }  // 0xFF at power-on
     std::uint8_t pins() const { return pins_; }    // resolved pin levels, bit k = Pk
-    bool pin(int k) const { return (pins_ >> k) & 1u; }
+    bool pin(int k) const { return ((pins_ >> k) & 1) != 0; }
     std::uint8_t pulled_from_outside() const { return outside_; }
     bool interrupt() const { return interrupt_; }  // /INT asserted (pulling low)
 
@@ -57,7 +57,7 @@ private:
     void on_stop();
     void on_scl_rise(bool sda);
     void on_scl_fall();
-    void put_bit() { sda_low_ = ((out_ >> (7 - bits_)) & 1u) == 0; }
+    void put_bit() { sda_low_ = ((out_ >> (7 - bits_)) & 1) == 0; }
 
     detail::BenchCore* core_ = nullptr;
     int sub_ = 0;
