@@ -147,7 +147,7 @@ public:
     //   |Hello, world!   |
     //   |                |
     //   +----------------+
-    //   display on, backlight on, cursor at row 0 col 13, blink off
+    //   display on, backlight on, cursor at row 0 col 13, underline on, blink off
     // Printable ASCII (0x20-0x7E) shows as itself; any other code shows as
     // "·" (U+00B7) and is listed after its row as "col=0xHH", e.g. "|A·B  | 1=0x00".
     // A display that is off shows blank rows.

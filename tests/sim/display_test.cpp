@@ -190,6 +190,17 @@ TEST_F(Display, ADisplaySwitchedOffShowsBlankRows)
     EXPECT_EQ(on.bench.display().ddram(0x00), 'h');
 }
 
+// The display drives DB4-DB7 only while E is high; when the last E-low write
+// of a read ends that, the expander's pins move after its own write and it
+// raises /INT, as the real part does. The next expander access clears it.
+TEST_F(Display, ADisplayReadLeavesTheExpandersInterruptRaised)
+{
+    EXPECT_EQ(lcd_get_adress(), 0);  // status 0x00: the display pulled DB4-DB7 low
+    EXPECT_EQ(read_int(), 0);
+    EXPECT_EQ(iic_rx_pcf8574(0), 0xFA);
+    EXPECT_EQ(read_int(), 1);
+}
+
 // ---- Protocol violations: the display records them ---------------------------
 
 class DisplayProtocol : public ::testing::Test {
