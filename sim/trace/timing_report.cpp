@@ -71,11 +71,11 @@ void TimingMonitor::print(std::ostream& out) const
                 continue;
             }
             const bool period = parameter == TimingParameter::ClockPeriod;
-            out << "  " << parameter_name(parameter) << ' ' << shown(parameter, v->worst_ns)
-                << (period ? " above " : " below ") << shown(parameter, limits.minimum(parameter)) << ", "
-                << v->count << (v->count == 1 ? " time" : " times") << "; first at "
-                << microseconds(v->first_time_ns) << " in transaction " << v->first_transaction
-                << ", worst at " << microseconds(v->worst_time_ns) << " in transaction " << v->worst_transaction
+            out << "  " << parameter_name(parameter) << (period ? " above " : " below ")
+                << shown(parameter, limits.minimum(parameter)) << ' ' << v->count
+                << (v->count == 1 ? " time" : " times") << ", worst " << shown(parameter, v->worst_ns) << " at "
+                << microseconds(v->worst_time_ns) << " in transaction " << v->worst_transaction
+                << ", first at " << microseconds(v->first_time_ns) << " in transaction " << v->first_transaction
                 << '\n';
         }
     }

@@ -170,10 +170,10 @@ TEST(TimingMonitor, LocatesAShortStopSetupInItsTransaction)
 
     std::ostringstream report;
     monitor.print(report);
-    char where[48];
-    std::snprintf(where, sizeof where, "first at %.3f us in transaction 2", static_cast<double>(stop_ns) / 1000.0);
-    EXPECT_NE(report.str().find(std::string("tSU;STO 3.000 us below 4.000 us, 1 time; ") + where),
-              std::string::npos)
+    char where[64];
+    std::snprintf(where, sizeof where, "worst 3.000 us at %.3f us in transaction 2",
+                  static_cast<double>(stop_ns) / 1000.0);
+    EXPECT_NE(report.str().find(std::string("tSU;STO below 4.000 us 1 time, ") + where), std::string::npos)
         << report.str();
 }
 

@@ -1,0 +1,97 @@
+// A trace of a real display scenario, decoded by sigrok's I2C decoder, must
+// show exactly the transactions the bench's bus monitor saw on the wire.
+#include "sim/bench.h"
+#include "sim/trace/vcd_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace lptbus::sim::trace {
+namespace {
+
+constexpr int kDisplayExpander = 0;
+constexpr int kNackingExpander = 1;  // acknowledges its address, not data
+constexpr int kAbsentExpander = 3;
+
+bool sigrok_installed()
+{
+    return std::system("command -v sigrok-cli >/dev/null 2>&1") == 0;
+}
+
+// The decoder's address/data row, one annotation per line, in the bus
+// monitor's sigrok_text() form. The decoder also annotates the R/W bit on
+// its own as "Read" or "Write"; those lines are left out.
+std::string decode(const std::string& vcd_path)
+{
+    const std::string command = "sigrok-cli -i '" + vcd_path +
+                                "' -I vcd -P i2c:scl=scl:sda=sda -A i2c=addr-data 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return "cannot run sigrok-cli";
+    }
+    const std::string prefix = "i2c-1: ";
+    std::string decoded;
+    char line[256];
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        std::string text(line);
+        if (text.rfind(prefix, 0) == 0) {
+            text.erase(0, prefix.size());
+        }
+        if (text != "Read\n" && text != "Write\n") {
+            decoded += text;
+        }
+    }
+    pclose(pipe);
+    return decoded;
+}
+
+TEST(SigrokDecode, DisplayScenarioDecodesToWhatTheBenchSaw)
+{
+    if (!sigrok_installed()) {
+        GTEST_SKIP() << "sigrok-cli is not installed";
+    }
+    BenchConfig config;
+    config.expanders = static_cast<std::uint8_t>((1U << kDisplayExpander) | (1U << kNackingExpander));
+    config.faults.nack_data_expanders = static_cast<std::uint8_t>(1U << kNackingExpander);
+    Bench bench(config);
+    bench.install();
+    ASSERT_NE(init_iic(0), 0);
+    lcd_init();
+    lcd_backlight(1);
+    bench.bus().clear();
+
+    const std::string path = ::testing::TempDir() + "lptbus_display_" + std::to_string(getpid()) + ".vcd";
+    {
+        std::ofstream file(path);
+        VcdCapture capture(bench, file);
+        EXPECT_EQ(lcd_wchar('H'), 1);
+        EXPECT_EQ(iic_tx_pcf8574(0x55, kAbsentExpander), 0);   // address NACKed, left open
+        EXPECT_EQ(iic_tx_pcf8574(0x55, kNackingExpander), 0);  // data NACKed, left open
+        iic_stop();
+    }
+
+    // 'H' is 0x48: RS set and the backlight on, each half written with E
+    // low, high, low.
+    const std::vector<std::uint8_t> expected_tail = {0x4C, 0x4D, 0x4C, 0x8C, 0x8D, 0x8C};
+    const std::vector<std::uint8_t> written = bench.bus().data_written(0x70);
+    ASSERT_GT(written.size(), expected_tail.size());  // the busy poll comes first
+    const auto tail_start = written.end() - static_cast<std::ptrdiff_t>(expected_tail.size());
+    EXPECT_EQ(std::vector<std::uint8_t>(tail_start, written.end()), expected_tail);
+    const std::string text = bench.bus().text();
+    EXPECT_EQ(text.substr(text.rfind("S 70 W A | 8C A | P\n")),
+              "S 70 W A | 8C A | P\nS 76 W N | Sr 72 W A | 55 N | P\n");
+
+    EXPECT_EQ(decode(path), bench.bus().sigrok_text());
+    std::remove(path.c_str());
+}
+
+}  // namespace
+}  // namespace lptbus::sim::trace
