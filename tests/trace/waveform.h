@@ -40,8 +40,9 @@ public:
     }
     void byte(std::uint8_t value, bool ack)
     {
-        for (int bit = 7; bit >= 0; --bit) {
-            clock((value >> bit) & 1U);
+        constexpr unsigned kFirstBit = 0x80;  // most significant first
+        for (unsigned mask = kFirstBit; mask != 0; mask >>= 1) {
+            clock((value & mask) != 0);
         }
         clock(!ack);
     }
