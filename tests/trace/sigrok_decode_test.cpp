@@ -20,6 +20,8 @@ namespace {
 constexpr int kDisplayExpander = 0;
 constexpr int kNackingExpander = 1;  // acknowledges its address, not data
 constexpr int kAbsentExpander = 3;
+constexpr std::uint8_t kDisplayWriteAddress = 0x70;
+constexpr int kSomePins = 0x55;
 
 bool sigrok_installed()
 {
@@ -73,15 +75,15 @@ TEST(SigrokDecode, DisplayScenarioDecodesToWhatTheBenchSaw)
         std::ofstream file(path);
         VcdCapture capture(bench, file);
         EXPECT_EQ(lcd_wchar('H'), 1);
-        EXPECT_EQ(iic_tx_pcf8574(0x55, kAbsentExpander), 0);   // address NACKed, left open
-        EXPECT_EQ(iic_tx_pcf8574(0x55, kNackingExpander), 0);  // data NACKed, left open
+        EXPECT_EQ(iic_tx_pcf8574(kSomePins, kAbsentExpander), 0);   // address NACKed, left open
+        EXPECT_EQ(iic_tx_pcf8574(kSomePins, kNackingExpander), 0);  // data NACKed, left open
         iic_stop();
     }
 
     // 'H' is 0x48: RS set and the backlight on, each half written with E
     // low, high, low.
     const std::vector<std::uint8_t> expected_tail = {0x4C, 0x4D, 0x4C, 0x8C, 0x8D, 0x8C};
-    const std::vector<std::uint8_t> written = bench.bus().data_written(0x70);
+    const std::vector<std::uint8_t> written = bench.bus().data_written(kDisplayWriteAddress);
     ASSERT_GT(written.size(), expected_tail.size());  // the busy poll comes first
     const auto tail_start = written.end() - static_cast<std::ptrdiff_t>(expected_tail.size());
     EXPECT_EQ(std::vector<std::uint8_t>(tail_start, written.end()), expected_tail);
