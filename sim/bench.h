@@ -23,7 +23,7 @@
 // power-on, as a PC BIOS leaves it). Status of an empty port: 0x7F (reserved
 // bits 0-2 read 1, unconnected inputs read released, BUSY inverted).
 //
-// Adapter (register map of Part 1.1). Data bit 0 / bit 1 pull SCL / SDA low.
+// Adapter. Data bit 0 / bit 1 pull SCL / SDA low.
 // Status: bits 0-2 read 1; bit 3 = 1 while SCL is low; bit 4 = control bit 3
 // (loop-back); bit 5 = the level of the /INT line; bit 6 = 1 while SDA is low;
 // bit 7 reads 0. Idle adapter, bus released, no interrupt: status 0x27.

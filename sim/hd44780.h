@@ -1,6 +1,6 @@
 // An HD44780-compatible character display as the bench models it.
 //
-// Wired by Part 4.1's layout to the expander at sub-address 0: P0 E, P1 R/W,
+// Wired to the expander at sub-address 0: P0 E, P1 R/W,
 // P2 RS, P3 backlight, P4-P7 DB4-DB7; DB0-DB3 are unconnected and read as 1
 // (the controller's pull-ups), so in 8-bit mode a nibble N arrives as 0xN F.
 //
