@@ -1,0 +1,64 @@
+#include "cli.h"
+
+#include <exception>
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+
+#include "commands.h"
+#include "errors.h"
+#include "options.h"
+
+namespace lptbus::tool {
+
+namespace {
+
+constexpr const char* kDescription =
+    "lptbus: drive an I2C bus through a PC parallel port: PCF8574 expanders and an HD44780 display.\n"
+    "Runs on the virtual bench with --sim. Numbers are decimal or 0x.. hex.\n"
+    "Exit status: 0 done, 1 a device did not answer (or a bus check failed), 2 usage or setup error.";
+
+std::string failure_message(const CLI::App*, const CLI::Error& error)
+{
+    return std::string("lptbus: ") + error.what() + "\nRun 'lptbus --help', or 'lptbus COMMAND --help', for more.\n";
+}
+
+int report(const std::string& message, int status)
+{
+    std::cout.flush();
+    std::cerr << "lptbus: " << message << '\n';
+    return status;
+}
+
+}  // namespace
+
+int run_tool(int argc, const char* const* argv)
+{
+    GlobalOptions options;
+    CommandChoice choice;
+    CLI::App app{kDescription, "lptbus"};
+    app.set_version_flag("--version", "lptbus " LPTBUS_VERSION);
+    app.require_subcommand(1);
+    app.fallthrough();
+    app.failure_message(failure_message);
+    add_global_options(app, options);
+    add_commands(app, choice, CommandLevel::TopLevel);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? kExitOk : kExitSetup;
+    }
+
+    try {
+        auto backend = open_backend(options, bench_options_given(app), choice.backend);
+        Session session(options, std::move(backend), std::cout);
+        return run_action(session, choice.action);
+    } catch (const ToolError& e) {
+        return report(e.what(), e.status());
+    } catch (const std::exception& e) {
+        return report(std::string("unexpected failure: ") + e.what(), kExitSetup);
+    }
+}
+
+}  // namespace lptbus::tool

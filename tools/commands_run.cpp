@@ -1,0 +1,100 @@
+// run FILE|-: many commands, one per line, against one bench or port. From a
+// terminal it prompts for each line.
+#include <unistd.h>
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "commands.h"
+#include "errors.h"
+
+namespace lptbus::tool {
+
+namespace {
+
+constexpr std::string_view kStandardInput = "-";
+constexpr std::string_view kPrompt = "lptbus> ";
+constexpr std::string_view kWhitespace = " \t\r";
+constexpr char kComment = '#';
+
+std::string_view trimmed(std::string_view line)
+{
+    const auto first = line.find_first_not_of(kWhitespace);
+    if (first == std::string_view::npos) return {};
+    const auto last = line.find_last_not_of(kWhitespace);
+    return line.substr(first, last - first + 1);
+}
+
+// One line of a script: a command with its own arguments, without the
+// global options (the session has its backend already).
+int run_line(Session& session, const std::string& line, const std::string& where)
+{
+    CommandChoice choice;
+    CLI::App app{"One command of a script", "lptbus"};
+    app.require_subcommand(1);
+    add_commands(app, choice, CommandLevel::ScriptLine);
+    try {
+        app.parse(line, false);
+    } catch (const CLI::CallForHelp& help) {
+        app.exit(help, session.out(), std::cerr);
+        return kExitOk;
+    } catch (const CLI::CallForAllHelp& help) {
+        app.exit(help, session.out(), std::cerr);
+        return kExitOk;
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "lptbus: " << where << e.what() << '\n';
+        return kExitSetup;
+    }
+    try {
+        return run_action(session, choice.action);
+    } catch (const ToolError& e) {
+        session.out().flush();
+        std::cerr << "lptbus: " << where << e.what() << '\n';
+        return e.status();
+    }
+}
+
+int run_script(Session& session, const std::string& source)
+{
+    std::ifstream file;
+    if (source != kStandardInput) {
+        file.open(source);
+        if (!file) throw setup_error("cannot read the script '" + source + "'");
+    }
+    std::istream& in = source == kStandardInput ? std::cin : file;
+    const bool interactive = source == kStandardInput && isatty(STDIN_FILENO) != 0;
+
+    std::string line;
+    int line_number = 0;
+    int status = kExitOk;
+    while (true) {
+        if (interactive) session.out() << kPrompt << std::flush;
+        if (!std::getline(in, line)) break;
+        ++line_number;
+        const std::string_view command = trimmed(line);
+        if (command.empty() || command.front() == kComment) continue;
+        if (interactive && (command == "quit" || command == "exit")) break;
+        const std::string where = interactive ? "" : source + ":" + std::to_string(line_number) + ": ";
+        status = run_line(session, std::string(command), where);
+        if (status != kExitOk && !interactive) return status;
+    }
+    if (interactive) session.out() << '\n';
+    return interactive ? kExitOk : status;
+}
+
+}  // namespace
+
+void add_run_command(CLI::App& app, CommandChoice& choice)
+{
+    auto source = std::make_shared<std::string>();
+    auto* run = app.add_subcommand("run", "Run commands from a file, one per line ('-': standard input; a prompt on "
+                                          "a terminal). Blank lines and # comments are skipped");
+    run->add_option("FILE", *source, "Script file, or - for standard input")->required();
+    run->callback([&choice, source] {
+        choice.action = [source](Session& s) { return run_script(s, *source); };
+    });
+}
+
+}  // namespace lptbus::tool

@@ -1,0 +1,86 @@
+#include "display_actions.h"
+
+#include "display_layout.h"
+#include "display_text.h"
+#include "errors.h"
+#include "expander_address.h"
+#include "lptbus.h"
+#include "numbers.h"
+
+namespace lptbus::tool {
+
+namespace {
+
+constexpr int kBusyAddress = -1;  // lcd_get_adress: the display stayed busy
+
+const std::string kRefused = "it stayed busy or its expander did not acknowledge";
+const std::string kCheckDisplay = "check the display's wiring, or run 'lptbus detect'";
+
+void check_in_range(const char* what, std::optional<int> value, int count, const sim::Geometry& geometry)
+{
+    if (!value || *value < count) return;
+    throw setup_error(std::string(what) + " " + std::to_string(*value) + " is outside the " + geometry.name() +
+                      " display (" + what + "s 0-" + std::to_string(count - 1) + ")");
+}
+
+}  // namespace
+
+void require_display(Session& session)
+{
+    session.open_port();
+    int pins = 0;
+    if (_iic_rx_pcf8574(&pins, kDisplaySubAddress) == 0) {
+        throw no_answer("the display's expander at sub-address 0 (" + hex_byte(write_address(kDisplaySubAddress)) +
+                        ") did not answer: " + kCheckDisplay);
+    }
+}
+
+void initialise_display(Session& session)
+{
+    require_display(session);
+    lcd_init();
+    if (lcd_get_adress() == kBusyAddress) {
+        throw no_answer("the display stayed busy after initialisation: " + kCheckDisplay);
+    }
+}
+
+void send_instruction(int byte, const std::string& what)
+{
+    if (lcd_instr(byte) == 0) {
+        throw no_answer("the display did not take " + what + " (" + hex_byte(byte) + "): " + kRefused);
+    }
+}
+
+void write_text(Session& session, std::string_view bytes, std::optional<int> row, std::optional<int> column)
+{
+    const sim::Geometry geometry = session.geometry();
+    check_in_range("row", row, geometry.rows, geometry);
+    check_in_range("column", column, geometry.columns, geometry);
+
+    require_display(session);
+    if (row || column) {
+        send_instruction(kSetDdramAddress + row_start(geometry, row.value_or(0)) + column.value_or(0),
+                         "the cursor position");
+    }
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (lcd_wchar(static_cast<unsigned char>(bytes[i])) == 0) {
+            throw no_answer("the display did not take character " + std::to_string(i + 1) + " of \"" +
+                            encode_escapes(bytes) + "\": " + kRefused);
+        }
+    }
+}
+
+std::string read_text(Session& session, int address, int count)
+{
+    if (address + count > kMaxDdramAddress) {
+        throw setup_error("reading " + std::to_string(count) + " characters from " + hex_byte(address) +
+                          " runs past the last display address " + hex_byte(kMaxDdramAddress));
+    }
+    require_display(session);
+    char text[kMaxReadCount + 1] = {};
+    lcd_read_str(count, address, text);
+    // lcd_STRING keeps every character read, code 0 included; the copy stops at a 0.
+    return std::string(lcd_STRING, static_cast<std::size_t>(count));
+}
+
+}  // namespace lptbus::tool

@@ -1,0 +1,28 @@
+// Where the display's rows sit in its data RAM, and the instruction bytes
+// the tool sends to move and clear it.
+#pragma once
+
+#include <optional>
+
+#include "sim/config.h"
+
+namespace lptbus::tool {
+
+inline constexpr int kSetDdramAddress = 0x80;  // instruction: set DDRAM address (+ address)
+inline constexpr int kClearDisplay = 0x01;
+inline constexpr int kMaxDdramAddress = 0x7F;
+inline constexpr int kMaxReadCount = 31;       // what lcd_read_str's buffer holds
+
+struct CellPosition {
+    int row = 0;
+    int column = 0;
+};
+
+// DDRAM address of a row's first cell: rows 0 and 1 start at 0x00 and 0x40,
+// rows 2 and 3 of a four-line display continue them.
+int row_start(const sim::Geometry& geometry, int row);
+
+// The visible cell at a DDRAM address, if there is one.
+std::optional<CellPosition> cell_at(const sim::Geometry& geometry, int address);
+
+}  // namespace lptbus::tool

@@ -1,0 +1,7 @@
+// lptbus: the command-line tool.
+#include "cli.h"
+
+int main(int argc, char** argv)
+{
+    return lptbus::tool::run_tool(argc, argv);
+}

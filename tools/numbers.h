@@ -1,0 +1,30 @@
+// Numbers on the command line: hex (0x..) or decimal, checked against a range.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <CLI/CLI.hpp>
+
+namespace lptbus::tool {
+
+// "0x3BC", "0X3bc" or "956"; nullopt for anything else (signs, spaces, junk).
+std::optional<long long> parse_number(std::string_view text);
+
+// A CLI11 transform: accepts a number in [low, high] and hands it on in
+// decimal, so the option can bind to an integer. `what` names it in errors,
+// e.g. "sub-address 9 is out of range 0-7".
+CLI::Validator number_in(long long low, long long high, const std::string& what);
+
+// "0,3,5" -> bit mask of sub-addresses; nullopt on a bad or out-of-range item.
+std::optional<std::uint8_t> parse_sub_address_list(std::string_view text);
+
+// A CLI11 check for parse_sub_address_list.
+CLI::Validator sub_address_list();
+
+std::string hex_byte(int value);  // "0x7A"
+std::string hex_port(int value);  // "0x378"
+
+}  // namespace lptbus::tool

@@ -1,0 +1,51 @@
+// The options that come before (or after) any command: which backend, which
+// port, the bus delay, what to show and record, and how to build the bench.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+namespace lptbus::tool {
+
+// Faults to inject into the virtual bench, one option each.
+struct FaultOptions {
+    bool adapter_absent = false;
+    bool loopback_broken = false;
+    bool status_reads_ff = false;
+    bool scl_stuck_low = false;
+    bool sda_stuck_low = false;
+    std::uint64_t scl_stretch_ns = 0;
+    unsigned sda_held_for_clocks = 0;
+    std::string absent_expanders;
+    std::string nack_data_expanders;
+    bool display_busy_forever = false;
+};
+
+struct BenchOptions {
+    std::uint64_t access_ns = 1000;
+    std::string expanders = "0";
+    std::string adapter_port = "0x378";
+    FaultOptions faults;
+};
+
+struct GlobalOptions {
+    bool sim = false;
+    std::string io;  // a hardware backend by name; empty when none was asked for
+    std::string port = "auto";
+    int delay = 0;
+    std::string trace;
+    bool verbose = false;
+    std::string geometry = "16x2";
+    BenchOptions bench;
+};
+
+void add_global_options(CLI::App& app, GlobalOptions& options);
+
+// The bench options the user gave, by name, e.g. {"--expanders"}: they make
+// sense only with --sim.
+std::vector<std::string> bench_options_given(const CLI::App& app);
+
+}  // namespace lptbus::tool

@@ -1,0 +1,42 @@
+#include "raw_port.h"
+
+#include "adapter_bits.h"
+#include "lptbus.h"
+
+namespace lptbus::tool::raw {
+
+using namespace adapter;
+
+int status(int port)
+{
+    return inp32(port + kStatusOffset);
+}
+
+void write_data(int port, int value)
+{
+    out32(port + kDataOffset, value);
+}
+
+void write_control(int port, int value)
+{
+    out32(port + kControlOffset, value);
+}
+
+void wait(int port, int reads)
+{
+    for (int i = 0; i < reads; ++i) {
+        inp32(port + kDataOffset);
+    }
+}
+
+bool sda_is_high(int port)
+{
+    return (status(port) & kStatusSdaLow) == 0;
+}
+
+bool scl_is_high(int port)
+{
+    return (status(port) & kStatusSclLow) == 0;
+}
+
+}  // namespace lptbus::tool::raw

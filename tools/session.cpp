@@ -1,0 +1,72 @@
+#include "session.h"
+
+#include <ostream>
+
+#include "adapter_check.h"
+#include "errors.h"
+#include "lptbus.h"
+
+namespace lptbus::tool {
+
+Session::Session(const GlobalOptions& options, std::unique_ptr<Backend> backend, std::ostream& out)
+    : options_(options),
+      backend_(std::move(backend)),
+      out_(out),
+      port_(*parse_port(options.port)),
+      geometry_(sim::Geometry::parse(options.geometry).value_or(sim::Geometry{}))
+{
+    if (options_.verbose) bench("-v");
+    if (!options_.trace.empty()) {
+        sim::Bench& b = bench("--trace");
+        trace_file_.open(options_.trace, std::ios::binary | std::ios::trunc);
+        if (!trace_file_) throw setup_error("cannot write the trace file '" + options_.trace + "'");
+        trace_ = std::make_unique<sim::trace::VcdCapture>(b, trace_file_);
+    }
+    set_port_delay(options_.delay);
+}
+
+Session::~Session()
+{
+    if (open_port_ != 0) deinit_iic();
+    trace_.reset();
+}
+
+sim::Bench& Session::bench(std::string_view what)
+{
+    sim::Bench* b = backend_->bench();
+    if (b == nullptr) {
+        throw setup_error(std::string(what) + " needs the virtual bench: run with --sim");
+    }
+    return *b;
+}
+
+int Session::open_port()
+{
+    if (open_port_ != 0) return open_port_;
+    open_port_ = init_iic(port_.selector);
+    if (open_port_ == 0) throw setup_error(explain_missing_adapter(port_.tried, options_.delay));
+    return open_port_;
+}
+
+void Session::take_library_back()
+{
+    backend_->plug_in();
+    set_port_delay(options_.delay);
+    open_port_ = 0;
+}
+
+void Session::begin_command()
+{
+    // The monitor keeps every event; only this command's are of interest.
+    if (sim::Bench* b = backend_->bench()) b->bus().clear();
+}
+
+void Session::end_command()
+{
+    if (!options_.verbose) return;
+    sim::BusMonitor& monitor = bench("-v").bus();
+    out_ << monitor.text();
+    monitor.clear();
+}
+
+}  // namespace lptbus::tool

@@ -1,0 +1,62 @@
+// One run of the tool against one backend: the bench or port stays as it is
+// from command to command (a `run` script shares it). The session opens the
+// port on first use, keeps the trace file, and under -v prints what the bus
+// saw after each command.
+#pragma once
+
+#include <fstream>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+
+#include "backend.h"
+#include "options.h"
+#include "port_choice.h"
+#include "sim/config.h"
+#include "sim/trace/vcd_capture.h"
+
+namespace lptbus::tool {
+
+class Session {
+public:
+    Session(const GlobalOptions& options, std::unique_ptr<Backend> backend, std::ostream& out);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    std::ostream& out() { return out_; }
+    const GlobalOptions& options() const { return options_; }
+    const PortChoice& port_choice() const { return port_; }
+    sim::Geometry geometry() const { return geometry_; }
+
+    // The bench, or a setup error naming `what` needs it.
+    sim::Bench& bench(std::string_view what);
+    bool on_bench() const { return backend_->bench() != nullptr; }
+
+    // init_iic on first use; the port's address. A setup error that says
+    // why when no adapter answered.
+    int open_port();
+    bool port_open() const { return open_port_ != 0; }
+    // A command that ran init_iic itself tells the session what it found.
+    void set_open_port(int address) { open_port_ = address; }
+
+    // Something else (the delay finder) had the library on a bench of its
+    // own: plug this backend back in and open the port afresh.
+    void take_library_back();
+
+    // Around each command: under -v, the transactions it made.
+    void begin_command();
+    void end_command();
+
+private:
+    GlobalOptions options_;
+    std::unique_ptr<Backend> backend_;
+    std::ostream& out_;
+    PortChoice port_;
+    sim::Geometry geometry_;
+    int open_port_ = 0;
+    std::ofstream trace_file_;
+    std::unique_ptr<sim::trace::VcdCapture> trace_;
+};
+
+}  // namespace lptbus::tool

@@ -1,0 +1,87 @@
+#include "sim_backend.h"
+
+#include <iostream>
+
+#include "errors.h"
+#include "numbers.h"
+#include "port_choice.h"
+
+namespace lptbus::tool {
+
+namespace {
+
+constexpr std::uint8_t kDisplayExpander = 0x01;  // sub-address 0 carries the display
+
+sim::Faults faults_from(const FaultOptions& f)
+{
+    sim::Faults faults;
+    faults.adapter_absent = f.adapter_absent;
+    faults.loopback_broken = f.loopback_broken;
+    faults.status_reads_ff = f.status_reads_ff;
+    faults.scl_stuck_low = f.scl_stuck_low;
+    faults.sda_stuck_low = f.sda_stuck_low;
+    faults.scl_stretch_ns = f.scl_stretch_ns;
+    faults.sda_held_for_clocks = f.sda_held_for_clocks;
+    faults.absent_expanders = parse_sub_address_list(f.absent_expanders).value_or(0);
+    faults.nack_data_expanders = parse_sub_address_list(f.nack_data_expanders).value_or(0);
+    faults.display_busy_forever = f.display_busy_forever;
+    return faults;
+}
+
+sim::BenchConfig config_from(const GlobalOptions& options)
+{
+    const BenchOptions& b = options.bench;
+    sim::BenchConfig config;
+    config.access_ns = b.access_ns;
+    config.geometry = sim::Geometry::parse(options.geometry).value_or(sim::Geometry{});
+    config.expanders = static_cast<std::uint8_t>(parse_sub_address_list(b.expanders).value_or(0) | kDisplayExpander);
+    config.port_378 = sim::PortFitting::Empty;
+    config.port_278 = sim::PortFitting::Absent;
+    config.port_3bc = sim::PortFitting::Absent;
+    switch (parse_port_address(b.adapter_port).value_or(kLpt1)) {
+    case kLpt2: config.port_278 = sim::PortFitting::Adapter; break;
+    case kLptMono: config.port_3bc = sim::PortFitting::Adapter; break;
+    default: config.port_378 = sim::PortFitting::Adapter; break;
+    }
+    config.faults = faults_from(b.faults);
+    return config;
+}
+
+class SimBackend : public Backend {
+public:
+    explicit SimBackend(const sim::BenchConfig& config) : bench_(config)
+    {
+        services_ = bench_.platform();
+        services_.context = this;
+        services_.port_read = [](void* self, int address) { return bench_of(self).port_read(address); };
+        services_.port_write = [](void* self, int address, int value) { bench_of(self).port_write(address, value); };
+        services_.sleep_ms = [](void* self, int milliseconds) { bench_of(self).sleep_ms(milliseconds); };
+        services_.console_write = [](void* self, const char* text) {
+            bench_of(self).console_write(text);
+            std::cout << text;
+        };
+        plug_in();
+    }
+    ~SimBackend() override { lptbus_set_platform(nullptr); }
+    SimBackend(const SimBackend&) = delete;
+    SimBackend& operator=(const SimBackend&) = delete;
+
+    std::string_view name() const override { return "virtual bench"; }
+    void plug_in() override { lptbus_set_platform(&services_); }
+    sim::Bench* bench() override { return &bench_; }
+
+private:
+    static sim::Bench& bench_of(void* self) { return static_cast<SimBackend*>(self)->bench_; }
+
+    sim::Bench bench_;
+    lptbus_platform services_{};
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> open_sim_backend(const GlobalOptions& options)
+{
+    return std::make_unique<SimBackend>(config_from(options));
+}
+
+}  // namespace lptbus::tool
