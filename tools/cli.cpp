@@ -38,7 +38,7 @@ int run_tool(int argc, const char* const* argv)
     CommandChoice choice;
     CLI::App app{kDescription, "lptbus"};
     app.set_version_flag("--version", "lptbus " LPTBUS_VERSION);
-    app.require_subcommand(1);
+    app.require_subcommand(0, 1);
     app.fallthrough();
     app.failure_message(failure_message);
     add_global_options(app, options);
@@ -50,6 +50,10 @@ int run_tool(int argc, const char* const* argv)
         return app.exit(e) == 0 ? kExitOk : kExitSetup;
     }
 
+    if (!choice.action) {
+        std::cerr << failure_message(&app, CLI::RequiredError("a command (see 'lptbus --help')"));
+        return kExitSetup;
+    }
     try {
         auto backend = open_backend(options, bench_options_given(app), choice.backend);
         Session session(options, std::move(backend), std::cout);

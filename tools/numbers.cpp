@@ -10,6 +10,7 @@ namespace {
 constexpr int kHexBase = 16;
 constexpr int kDecimalBase = 10;
 constexpr int kSubAddressCount = 8;
+constexpr unsigned kByteMask = 0xFF;
 
 }  // namespace
 
@@ -69,7 +70,7 @@ CLI::Validator sub_address_list()
 std::string hex_byte(int value)
 {
     char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(value) & 0xFFu);
+    std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(value) & kByteMask);
     return text;
 }
 

@@ -31,6 +31,7 @@ struct Palette {
 constexpr Palette kBacklightOn = {"#2b2f33", "#a9c64a", "#9db83f", "#23300f"};
 constexpr Palette kBacklightOff = {"#2b2f33", "#6e7352", "#676c4c", "#1f2416"};
 
+// Text content: the markup characters only.
 std::string xml_escaped(std::string_view text)
 {
     std::string escaped;
@@ -39,7 +40,6 @@ std::string xml_escaped(std::string_view text)
         case '&': escaped += "&amp;"; break;
         case '<': escaped += "&lt;"; break;
         case '>': escaped += "&gt;"; break;
-        case '"': escaped += "&quot;"; break;
         default: escaped += c; break;
         }
     }

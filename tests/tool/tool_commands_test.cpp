@@ -1,0 +1,191 @@
+// The tool's commands on the virtual bench, run as a user runs them.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "tool_runner.h"
+
+namespace lptbus::tool::test {
+namespace {
+
+using ::testing::HasSubstr;
+
+TEST(ToolDetect, TabulatesTheExpandersAtZeroAndThree)
+{
+    const ToolRun run = run_tool({"--sim", "--expanders", "0,3", "detect"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "port 0x378 (--port auto): adapter answered, status 0x27\n"
+              "sub  address  present  pins\n"
+              "  0  0x70     yes      0xFF\n"
+              "  1  0x72     -        -\n"
+              "  2  0x74     -        -\n"
+              "  3  0x76     yes      0xFF\n"
+              "  4  0x78     -        -\n"
+              "  5  0x7A     -        -\n"
+              "  6  0x7C     -        -\n"
+              "  7  0x7E     -        -\n"
+              "expanders at sub-address 0, 3\n");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(ToolDetect, FindsTheAdapterOnWhicheverPortItIsPluggedInto)
+{
+    const ToolRun run = run_tool({"--sim", "--adapter-port", "0x3BC", "detect"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("port 0x3BC (--port auto): adapter answered"));
+}
+
+TEST(ToolExpander, SetThenGetInOneScriptReadsBackTheValue)
+{
+    const ToolRun run = run_tool({"--sim", "--expanders", "0,3", "run", "-"}, "set 3 0xA5\nget 3\nget 0x03\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "0xA5\n0xA5\n");
+}
+
+TEST(ToolExpander, VerboseShowsTheTransactionOnTheWire)
+{
+    const ToolRun run = run_tool({"--sim", "-v", "--expanders", "0,3", "set", "3", "90"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "S 76 W A | 5A A | P\n");
+}
+
+TEST(ToolLcd, PrintThenReadBackAndShow)
+{
+    const std::string script =
+        "lcd init\n"
+        "lcd print Hello\n"
+        "lcd print \"big world\" --row 1 --col 3\n"
+        "lcd read\n"
+        "lcd read 0x40 12\n"
+        "lcd address\n"
+        "lcd show\n";
+    const ToolRun run = run_tool({"--sim", "run", "-"}, script);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("\"Hello           \"\n"
+                                   "\"   big world\"\n"
+                                   "0x4C (row 1, column 12)\n"
+                                   "+----------------+\n"
+                                   "|Hello           |\n"
+                                   "|   big world    |\n"
+                                   "+----------------+\n"));
+}
+
+TEST(ToolLcd, EscapesCarryCodesWithoutAKeyBothWays)
+{
+    const ToolRun run = run_tool({"--sim", "run", "-"}, "lcd init\nlcd print \"A\\x00\\xDF\\\\B\"\nlcd read 0 5\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("\"A\\x00\\xDF\\\\B\"\n"));
+}
+
+TEST(ToolRun, ScriptFileSkipsCommentsAndStopsAtTheFirstFailingLine)
+{
+    const std::string script = scratch_file("script.txt",
+                                            "# the display's expander answers, the one at 5 does not\n"
+                                            "\n"
+                                            "get 0\n"
+                                            "   get 5\n"
+                                            "get 0\n");
+    const ToolRun run = run_tool({"--sim", "run", script});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "0xFF\n");
+    EXPECT_THAT(run.err, HasSubstr(script + ":4: no expander answered at sub-address 5 (0x7A)"));
+}
+
+TEST(ToolRun, BadLineInAScriptIsAUsageError)
+{
+    const ToolRun run = run_tool({"--sim", "run", "-"}, "get 0\nset 1 256\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_THAT(run.err, HasSubstr("-:2: VALUE: value 256 is out of range 0-255"));
+}
+
+TEST(ToolSelftest, PassesOnAHealthyBus)
+{
+    const ToolRun run = run_tool({"--sim", "selftest"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "selftest on port 0x378\n"
+              "  bus idle         SDA high  SCL high  ok\n"
+              "  SDA pulled low   SDA low   SCL high  ok\n"
+              "  SDA released     SDA high  SCL high  ok\n"
+              "  SCL pulled low   SDA high  SCL low   ok\n"
+              "  SCL released     SDA high  SCL high  ok\n"
+              "selftest passed\n");
+}
+
+struct StuckLine {
+    const char* fault;
+    const char* report;
+};
+
+class ToolSelftestFault : public ::testing::TestWithParam<StuckLine> {};
+
+TEST_P(ToolSelftestFault, ReportsTheStuckLine)
+{
+    const ToolRun run = run_tool({"--sim", GetParam().fault, "selftest"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.out, HasSubstr(std::string("FAILED: ") + GetParam().report));
+    EXPECT_THAT(run.err, HasSubstr(std::string("selftest failed on port 0x378: ") + GetParam().report));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ToolSelftestFault,
+                         ::testing::Values(StuckLine{"--scl-stuck-low", "SCL stuck low"},
+                                           StuckLine{"--sda-stuck-low", "SDA stuck low"}));
+
+TEST(ToolRecover, FreesAnSdaHeldLowAndTheBusWorksAfterwards)
+{
+    const ToolRun blocked = run_tool({"--sim", "--sda-held-clocks", "5", "detect"});
+    EXPECT_EQ(blocked.status, 2);
+    EXPECT_THAT(blocked.err, HasSubstr("the adapter on 0x378 answers, but SDA reads low"));
+
+    const ToolRun run = run_tool({"--sim", "--sda-held-clocks", "5", "run", "-"}, "recover\nget 0\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "port 0x378: SDA held low; clocking SCL until it is let go\n"
+              "  clock 1: SDA low\n"
+              "  clock 2: SDA low\n"
+              "  clock 3: SDA low\n"
+              "  clock 4: SDA low\n"
+              "  clock 5: SDA high\n"
+              "STOP sent: the bus is free after 5 clock pulses\n"
+              "0xFF\n");
+}
+
+TEST(ToolRecover, GivesUpAfterNineClocksOnALineHeldForGood)
+{
+    const ToolRun run = run_tool({"--sim", "--sda-stuck-low", "recover"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.out, HasSubstr("  clock 9: SDA low\n"));
+    EXPECT_THAT(run.err, HasSubstr("SDA still low after 9 clock pulses"));
+}
+
+TEST(ToolTiming, FoundDelayMeetsStandardMode)
+{
+    const ToolRun found = run_tool({"--sim", "--access-ns", "500", "timing", "--find"});
+    ASSERT_EQ(found.status, 0) << found.err;
+    EXPECT_EQ(found.err, "") << "no progress line when the output is not a terminal";
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(found.out, match, std::regex(R"(standard mode \(100 kHz\): --delay (\d+))")))
+        << found.out;
+
+    const ToolRun checked = run_tool({"--sim", "--access-ns", "500", "--delay", match[1].str(), "timing"});
+    ASSERT_EQ(checked.status, 0) << checked.err;
+    EXPECT_THAT(checked.out, HasSubstr("standard mode (100 kHz): met"));
+    EXPECT_THAT(checked.out, HasSubstr("fast mode (400 kHz): met"));
+}
+
+TEST(ToolDemo, RunsOnTheBenchByDefaultAndWritesTheTrace)
+{
+    const std::string trace = scratch_file("demo.vcd");
+    const ToolRun run = run_tool({"demo", "--trace", trace});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("expanders at sub-address 0\n"));
+    EXPECT_THAT(run.out, HasSubstr("row 0: wrote \"Hello, world!\", read back \"Hello, world!   \"\n"));
+    EXPECT_THAT(run.out, HasSubstr("|Hello, world!   |\n"));
+    EXPECT_THAT(run.out, HasSubstr("== timing\nSCL "));
+    EXPECT_EQ(read_file(trace).rfind("$timescale 1 ns $end", 0), 0u);
+}
+
+}  // namespace
+}  // namespace lptbus::tool::test

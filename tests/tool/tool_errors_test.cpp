@@ -1,0 +1,70 @@
+// Exit statuses and what the tool says on standard error when it cannot work.
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include "tool_runner.h"
+
+namespace lptbus::tool::test {
+namespace {
+
+struct Refusal {
+    std::vector<std::string> arguments;
+    int status;
+    const char* message;
+};
+
+void PrintTo(const Refusal& refusal, std::ostream* out)
+{
+    for (const std::string& argument : refusal.arguments) *out << argument << ' ';
+}
+
+class ToolRefusal : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(ToolRefusal, ExitsWithItsStatusAndSaysWhy)
+{
+    const ToolRun run = run_tool(GetParam().arguments);
+    EXPECT_EQ(run.status, GetParam().status);
+    EXPECT_THAT(run.err, ::testing::HasSubstr(GetParam().message));
+    EXPECT_EQ(run.err.rfind("lptbus: ", 0), 0u) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ToolRefusal,
+    ::testing::Values(
+        // A device that does not answer: 1.
+        Refusal{{"--sim", "get", "5"}, 1, "no expander answered at sub-address 5 (0x7A)"},
+        Refusal{{"--sim", "--nack-data", "0", "set", "0", "0x08"}, 1, "did not acknowledge 0x08"},
+        Refusal{{"--sim", "--absent", "0", "lcd", "init"}, 1, "the display's expander at sub-address 0 (0x70)"},
+        Refusal{{"--sim", "--display-busy", "lcd", "address"}, 1, "the display stayed busy"},
+        // No adapter: 2.
+        Refusal{{"--sim", "--no-adapter", "detect"}, 2, "no adapter answered on 0x278, 0x3BC or 0x378"},
+        Refusal{{"--sim", "--port", "0x278", "detect"}, 2, "no adapter answered on 0x278:"},
+        Refusal{{"--sim", "--broken-loopback", "get", "0"}, 2, "no adapter answered"},
+        // No backend that can work: 2.
+        Refusal{{"detect"}, 2, "no backend chosen: add --sim"},
+        Refusal{{"--io", "direct", "detect"}, 2, "no hardware backend 'direct' in this build"},
+        Refusal{{"--expanders", "0,3", "detect"}, 2, "--expanders works only on the virtual bench: add --sim"},
+        // Bad arguments: 2.
+        Refusal{{"--sim", "get", "9"}, 2, "sub-address 9 is out of range 0-7"},
+        Refusal{{"--sim", "set", "3", "300"}, 2, "value 300 is out of range 0-255"},
+        Refusal{{"--sim", "set", "3", "0xZZ"}, 2, "value '0xZZ' is not a number"},
+        Refusal{{"--sim", "--geometry", "17x3", "detect"}, 2, "unknown geometry '17x3'"},
+        Refusal{{"--sim", "--port", "0x3BD", "detect"}, 2, "unknown port '0x3BD'"},
+        Refusal{{"--sim", "lcd", "print", "x", "--row", "2"}, 2, "row 2 is outside the 16x2 display (rows 0-1)"},
+        Refusal{{"--sim", "--geometry", "20x4", "lcd", "print", "x", "--col", "20"}, 2,
+                "column 20 is outside the 20x4 display"},
+        Refusal{{"--sim", "lcd", "print", "bad \\x4"}, 2, "has a broken escape"},
+        Refusal{{"--sim", "lcd", "read", "0x70", "20"}, 2, "runs past the last display address"},
+        Refusal{{"--sim", "frobnicate"}, 2, "not expected: frobnicate"},
+        Refusal{{"--sim"}, 2, "a command (see 'lptbus --help') is required"},
+        Refusal{{"--sim", "run", "/nonexistent/script"}, 2, "cannot read the script"}));
+
+TEST(ToolHelp, IsNotAnError)
+{
+    const ToolRun run = run_tool({"lcd", "--help"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_THAT(run.out, ::testing::HasSubstr("backlight"));
+}
+
+}  // namespace
+}  // namespace lptbus::tool::test
