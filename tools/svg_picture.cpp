@@ -111,7 +111,7 @@ std::string svg_picture(const DisplayImage& image)
                 const int y0 = first_y + r * kCellPitchY;
                 for (int y = 0; y < kGlyphRows; ++y) {
                     for (int x = 0; x < kGlyphColumns; ++x) {
-                        if ((glyph[static_cast<std::size_t>(y)] >> (kGlyphColumns - 1 - x) & 1u) != 0) {
+                        if (((glyph[static_cast<std::size_t>(y)] >> (kGlyphColumns - 1 - x)) & 1) != 0) {
                             dot(svg, x0 + x * kDotPitch, y0 + y * kDotPitch);
                         }
                     }
