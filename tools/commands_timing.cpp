@@ -52,7 +52,9 @@ int find(Session& session)
     {
         ProgressLine progress;
         finding = find_port_delays(access_ns, [&progress](int delay, const TimingMonitor& measured) {
-            progress.show("trying --delay " + std::to_string(delay) + ": " + timing_summary(measured));
+            progress.show("trying --delay " + std::to_string(delay) + ": SCL " + kilohertz(measured.typical_scl_hz()) +
+                          " typical; standard mode " + (measured.meets(BusMode::Standard) ? "met" : "not met") +
+                          ", fast mode " + (measured.meets(BusMode::Fast) ? "met" : "not met"));
         });
     }
     session.take_library_back();

@@ -36,7 +36,6 @@ public:
     // init_iic on first use; the port's address. A setup error that says
     // why when no adapter answered.
     int open_port();
-    bool port_open() const { return open_port_ != 0; }
     // A command that ran init_iic itself tells the session what it found.
     void set_open_port(int address) { open_port_ = address; }
 

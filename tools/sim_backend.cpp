@@ -60,6 +60,9 @@ public:
             bench_of(self).console_write(text);
             std::cout << text;
         };
+        // The tool starts on a bench that has been switched on for a while,
+        // as real hardware is: the display has finished its power-on reset.
+        bench_.advance_ns(sim::Hd44780::kPowerOnNs);
         plug_in();
     }
     ~SimBackend() override { lptbus_set_platform(nullptr); }
