@@ -12,23 +12,7 @@ constexpr int kData = 0x378;
 constexpr int kStatus = 0x379;
 constexpr int kControl = 0x37A;
 
-class BusTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(init_iic(1), kData);
-        port.take();
-    }
-    // SDA as a slave drives it: one entry per status read that samples SDA.
-    void slave_sends(std::vector<bool> sda_levels)
-    {
-        port.slave_holds_sda = [this, levels = std::move(sda_levels)]() mutable {
-            return next_ < levels.size() && !levels[next_];
-        };
-    }
-    FakePort port;
-    std::size_t next_ = 0;
-};
+using BusTest = OpenPortTest;
 
 TEST_F(BusTest, StartAndStopFromEachBusState)
 {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "lptbus.h"
 
 namespace lptbus::test {
@@ -84,5 +86,16 @@ private:
 
 // The library's internal port state, reset between tests.
 void reset_library_state();
+
+// A test that starts with the adapter found on 0x378 and an empty log.
+class OpenPortTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(init_iic(1), FakePort::kLpt1);
+        port.take();
+    }
+    FakePort port;
+};
 
 }  // namespace lptbus::test

@@ -13,12 +13,11 @@ namespace {
 
 constexpr int kPinBacklight = 0x08;
 
-class LcdTest : public ::testing::Test {
+class LcdTest : public OpenPortTest {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(init_iic(1), 0x378);
-        port.take();
+        OpenPortTest::SetUp();
         lcd_BACKLIGHT = 1;
     }
     // Bytes written to the display's expander, without those of busy polls.
@@ -48,7 +47,6 @@ protected:
     }
     std::size_t transactions() const { return bus.transactions().size(); }
 
-    FakePort port;
     ScriptedBus bus{port};
     Expander &chip = bus.add_expander(0);
     ScriptedDisplay display{chip};

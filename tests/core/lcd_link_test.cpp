@@ -14,14 +14,8 @@ using lcd::lcd_busy;
 using lcd::lcd_receive_nibble;
 using lcd::lcd_send_nibble;
 
-class LcdLinkTest : public ::testing::Test {
+class LcdLinkTest : public OpenPortTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(init_iic(1), 0x378);
-        port.take();
-    }
-    FakePort port;
     ScriptedBus bus{port};
     Expander &chip = bus.add_expander(0);
     ScriptedDisplay display{chip};

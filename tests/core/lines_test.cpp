@@ -9,15 +9,7 @@ namespace {
 
 constexpr int kData = 0x378;
 
-class LinesTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(init_iic(1), kData);
-        port.take();
-    }
-    FakePort port;
-};
+using LinesTest = OpenPortTest;
 
 TEST_F(LinesTest, DriversWriteTheWholeCopyWithOneBitChanged)
 {

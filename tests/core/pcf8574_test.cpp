@@ -7,14 +7,8 @@
 namespace lptbus::test {
 namespace {
 
-class Pcf8574Test : public ::testing::Test {
+class Pcf8574Test : public OpenPortTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(init_iic(1), 0x378);
-        port.take();
-    }
-    FakePort port;
     ScriptedBus bus{port};
 };
 

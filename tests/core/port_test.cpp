@@ -11,15 +11,7 @@ constexpr int kData = 0x378;
 constexpr int kStatus = 0x379;
 constexpr int kControl = 0x37A;
 
-class PortTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(init_iic(1), kData);
-        port.take();
-    }
-    FakePort port;
-};
+using PortTest = OpenPortTest;
 
 TEST_F(PortTest, WaitPortMakesOneDataReadPerCount)
 {
