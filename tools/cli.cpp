@@ -8,6 +8,7 @@
 #include "commands.h"
 #include "errors.h"
 #include "options.h"
+#include "parse_errors.h"
 
 namespace lptbus::tool {
 
@@ -18,9 +19,12 @@ constexpr const char* kDescription =
     "Runs on the virtual bench with --sim. Numbers are decimal or 0x.. hex.\n"
     "Exit status: 0 done, 1 a device did not answer (or a bus check failed), 2 usage or setup error.";
 
-std::string failure_message(const CLI::App*, const CLI::Error& error)
+std::string failure_message(const CLI::App* app, const CLI::Error& error)
 {
-    return std::string("lptbus: ") + error.what() + "\nRun 'lptbus --help', or 'lptbus COMMAND --help', for more.\n";
+    const auto* parse_error = dynamic_cast<const CLI::ParseError*>(&error);
+    const std::string text = app != nullptr && parse_error != nullptr ? parse_error_text(*app, *parse_error)
+                                                                       : std::string(error.what());
+    return "lptbus: " + text + "\nRun 'lptbus --help', or 'lptbus COMMAND --help', for more.\n";
 }
 
 int report(const std::string& message, int status)

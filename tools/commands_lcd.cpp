@@ -41,7 +41,10 @@ struct ReadArgs {
 int read(Session& session, const ReadArgs& args)
 {
     const int count = args.count.value_or(std::min(session.geometry().columns, kMaxReadCount));
-    session.out() << '"' << encode_escapes(read_text(session, args.address, count)) << "\"\n";
+    // Read first: the busy poll may print on the console, and that belongs
+    // before the quoted text, not inside it.
+    const std::string text = read_text(session, args.address, count);
+    session.out() << '"' << encode_escapes(text) << "\"\n";
     return kExitOk;
 }
 

@@ -9,6 +9,7 @@
 
 #include "commands.h"
 #include "errors.h"
+#include "parse_errors.h"
 
 namespace lptbus::tool {
 
@@ -44,7 +45,7 @@ int run_line(Session& session, const std::string& line, const std::string& where
         app.exit(help, session.out(), std::cerr);
         return kExitOk;
     } catch (const CLI::ParseError& e) {
-        std::cerr << "lptbus: " << where << e.what() << '\n';
+        std::cerr << "lptbus: " << where << parse_error_text(app, e) << '\n';
         return kExitSetup;
     }
     try {

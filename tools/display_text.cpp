@@ -9,6 +9,7 @@ namespace lptbus::tool {
 namespace {
 
 constexpr char kEscape = '\\';
+constexpr char kQuote = '"';  // the tool prints text between quotes
 constexpr std::size_t kHexDigits = 2;
 constexpr unsigned char kFirstPrintable = 0x20;
 constexpr unsigned char kLastPrintable = 0x7E;
@@ -45,7 +46,7 @@ std::string encode_escapes(std::string_view bytes)
         const auto code = static_cast<unsigned char>(c);
         if (c == kEscape) {
             text += "\\\\";
-        } else if (code >= kFirstPrintable && code <= kLastPrintable) {
+        } else if (code >= kFirstPrintable && code <= kLastPrintable && c != kQuote) {
             text += c;
         } else {
             char escaped[8];

@@ -34,6 +34,8 @@ CLI::Validator number_in(long long low, long long high, const std::string& what)
     return CLI::Validator(
         [low, high, what, range](std::string& text) -> std::string {
             const auto value = parse_number(text);
+            const bool negative = !text.empty() && text.front() == '-' && parse_number(text.substr(1));
+            if (negative) return what + " " + text + " is out of range " + range;
             if (!value) return what + " '" + text + "' is not a number (use decimal or 0x.. hex)";
             if (*value < low || *value > high) return what + " " + text + " is out of range " + range;
             text = std::to_string(*value);

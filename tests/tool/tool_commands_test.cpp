@@ -72,6 +72,22 @@ TEST(ToolLcd, PrintThenReadBackAndShow)
                                    "+----------------+\n"));
 }
 
+// The busy poll's console lines come before the quoted text, never inside it.
+TEST(ToolLcd, ReadFromABusyDisplayPrintsThePollsBeforeTheText)
+{
+    const ToolRun run = run_tool({"--sim", "--display-busy", "lcd", "read", "0", "1"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.out, ::testing::StartsWith("TimeOut busy\n"));
+    EXPECT_THAT(run.out, ::testing::EndsWith("TimeOut busy\n\"\\x00\"\n"));
+}
+
+TEST(ToolLcd, QuotesInsideReadTextAreEscaped)
+{
+    const ToolRun run = run_tool({"--sim", "run", "-"}, "lcd init\nlcd print 'say \"hi\"'\nlcd read 0 8\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("\"say \\x22hi\\x22\"\n"));
+}
+
 TEST(ToolLcd, EscapesCarryCodesWithoutAKeyBothWays)
 {
     const ToolRun run = run_tool({"--sim", "run", "-"}, "lcd init\nlcd print \"A\\x00\\xDF\\\\B\"\nlcd read 0 5\n");

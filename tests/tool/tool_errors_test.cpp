@@ -48,6 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{{"--sim", "get", "9"}, 2, "sub-address 9 is out of range 0-7"},
         Refusal{{"--sim", "set", "3", "300"}, 2, "value 300 is out of range 0-255"},
         Refusal{{"--sim", "set", "3", "0xZZ"}, 2, "value '0xZZ' is not a number"},
+        Refusal{{"--sim", "--delay", "-1", "get", "0"}, 2, "delay -1 is out of range 0-1000000"},
         Refusal{{"--sim", "--geometry", "17x3", "detect"}, 2, "unknown geometry '17x3'"},
         Refusal{{"--sim", "--port", "0x3BD", "detect"}, 2, "unknown port '0x3BD'"},
         Refusal{{"--sim", "lcd", "print", "x", "--row", "2"}, 2, "row 2 is outside the 16x2 display (rows 0-1)"},
@@ -55,7 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "column 20 is outside the 20x4 display"},
         Refusal{{"--sim", "lcd", "print", "bad \\x4"}, 2, "has a broken escape"},
         Refusal{{"--sim", "lcd", "read", "0x70", "20"}, 2, "runs past the last display address"},
-        Refusal{{"--sim", "frobnicate"}, 2, "not expected: frobnicate"},
+        Refusal{{"--sim", "frobnicate"}, 2, "unknown command 'frobnicate': use one of detect, get"},
+        Refusal{{"--sim", "lcd", "frobnicate"}, 2, "'frobnicate' is not a command of 'lcd': use one of init"},
+        Refusal{{"--sim", "lcd"}, 2, "'lcd' needs a command: one of init, print"},
         Refusal{{"--sim"}, 2, "a command (see 'lptbus --help') is required"},
         Refusal{{"--sim", "run", "/nonexistent/script"}, 2, "cannot read the script"}));
 
