@@ -17,7 +17,8 @@ namespace {
 using namespace sim::trace;
 
 constexpr std::string_view kWorkload =
-    "an expander write and read, a write to an absent expander, a read after a repeated START";
+    "an expander write and read, a write to an absent expander, a read after a repeated START, "
+    "a two-byte read";
 
 int report(Session& session)
 {

@@ -12,12 +12,27 @@ constexpr std::uint8_t kAbsentExpander = 2;
 constexpr int kWrittenPins = 0x5A;
 constexpr int kSearchAllPorts = 0;
 
+constexpr int kReadAddressBase = 0x71;  // + 2 x sub-address
+constexpr int kAcknowledge = 1;
+constexpr int kNoAcknowledge = 0;
+
+// Two bytes from one expander: the master acknowledges the first.
+void read_two_bytes(int sub_address)
+{
+    iic_start();
+    iic_send_byte(kReadAddressBase + 2 * sub_address);
+    iic_read_byte(kAcknowledge);
+    iic_read_byte(kNoAcknowledge);
+    iic_stop();
+}
+
 void run_workload()
 {
     iic_tx_pcf8574(kWrittenPins, kPlainExpander);
     iic_rx_pcf8574(kPlainExpander);
     iic_tx_pcf8574(kWrittenPins, kAbsentExpander);
     iic_rx_pcf8574(kPlainExpander);
+    read_two_bytes(kPlainExpander);
 }
 
 DelayChoice choice(int port_delay, const TimingMonitor& measured)

@@ -6,9 +6,11 @@
 // The workload, on a fresh bench with expanders at sub-addresses 0 and 1:
 // a write to expander 1, a read of it, a write to the absent sub-address 2
 // (not acknowledged and left open) and another read of expander 1, which
-// therefore begins with a repeated START. Together they show every interval
-// the bus master makes: sent and received bits, both kinds of acknowledge,
-// START, repeated START, STOP and the bus free time between transactions.
+// therefore begins with a repeated START, and a two-byte read of it whose
+// first byte the master acknowledges. Together they show every interval the
+// bus master makes: sent and received bits, the slave's and the master's
+// acknowledge, START, repeated START, STOP and the bus free time between
+// transactions.
 #pragma once
 
 #include "sim/trace/timing_monitor.h"
