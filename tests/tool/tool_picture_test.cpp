@@ -78,7 +78,7 @@ TEST(SvgPicture, DrawsOneDotPerLitGlyphBitAndTheCursor)
     const std::regex lit_dot(R"(<rect x="\d+" y="\d+" width="5" height="5"/>)");
     const auto dots = std::distance(std::sregex_iterator(svg.begin(), svg.end(), lit_dot), std::sregex_iterator());
     EXPECT_EQ(dots, expected);
-    EXPECT_THAT(svg, ::testing::HasSubstr("<title>4x2 character display: \"H\\x03\\xDF \" / \"i&lt;&amp;\"\"</title>"));
+    EXPECT_THAT(svg, ::testing::HasSubstr("<title>4x2 character display: \"H\\x03\\xDF \" / \"i&lt;&amp;\\x22\"</title>"));
 }
 
 TEST(SvgPicture, DisplayOffShowsBareGlassInTheBacklightColour)
