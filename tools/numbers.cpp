@@ -34,10 +34,13 @@ CLI::Validator number_in(long long low, long long high, const std::string& what)
     return CLI::Validator(
         [low, high, what, range](std::string& text) -> std::string {
             const auto value = parse_number(text);
-            const bool negative = !text.empty() && text.front() == '-' && parse_number(text.substr(1));
-            if (negative) return what + " " + text + " is out of range " + range;
-            if (!value) return what + " '" + text + "' is not a number (use decimal or 0x.. hex)";
-            if (*value < low || *value > high) return what + " " + text + " is out of range " + range;
+            const std::string out_of_range = what + " " + text + " is out of range " + range;
+            if (!value) {
+                // "-1" is a number, only not one this option takes.
+                const bool negative = text.starts_with('-') && parse_number(text.substr(1));
+                return negative ? out_of_range : what + " '" + text + "' is not a number (use decimal or 0x.. hex)";
+            }
+            if (*value < low || *value > high) return out_of_range;
             text = std::to_string(*value);
             return {};
         },

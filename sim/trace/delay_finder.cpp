@@ -12,27 +12,27 @@ constexpr std::uint8_t kAbsentExpander = 2;
 constexpr int kWrittenPins = 0x5A;
 constexpr int kSearchAllPorts = 0;
 
-constexpr int kReadAddressBase = 0x71;  // + 2 x sub-address
+constexpr int kReadBit = 0x01;  // the address byte's direction bit
 constexpr int kAcknowledge = 1;
 constexpr int kNoAcknowledge = 0;
 
 // Two bytes from one expander: the master acknowledges the first.
-void read_two_bytes(int sub_address)
+void read_two_bytes(const Pcf8574& expander)
 {
     iic_start();
-    iic_send_byte(kReadAddressBase + 2 * sub_address);
+    iic_send_byte(expander.address_byte() | kReadBit);
     iic_read_byte(kAcknowledge);
     iic_read_byte(kNoAcknowledge);
     iic_stop();
 }
 
-void run_workload()
+void run_workload(const Bench& bench)
 {
     iic_tx_pcf8574(kWrittenPins, kPlainExpander);
     iic_rx_pcf8574(kPlainExpander);
     iic_tx_pcf8574(kWrittenPins, kAbsentExpander);
     iic_rx_pcf8574(kPlainExpander);
-    read_two_bytes(kPlainExpander);
+    read_two_bytes(bench.expander(kPlainExpander));
 }
 
 DelayChoice choice(int port_delay, const TimingMonitor& measured)
@@ -57,7 +57,7 @@ TimingMonitor measure_workload(std::uint64_t access_ns, int port_delay)
 
     TimingMonitor monitor(bench.scl(), bench.sda());
     bench.add_listener(&monitor);
-    run_workload();
+    run_workload(bench);
     bench.remove_listener(&monitor);
     bench.uninstall();
     return monitor;
