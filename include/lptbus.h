@@ -49,6 +49,11 @@ typedef struct lptbus_platform {
  * the built-in service for that one job. */
 LPTBUS_API void lptbus_set_platform(const lptbus_platform *platform);
 
+/* Copies the services in use now into *platform (the built-in ones where no
+ * host service is installed), so that a host can put them back later. A NULL
+ * argument does nothing. */
+LPTBUS_API void lptbus_get_platform(lptbus_platform *platform);
+
 /* ---- Raw port access ---------------------------------------------------- */
 LPTBUS_API int  wait_port(void);               /* port_delay dummy reads of the data register; 0 */
 LPTBUS_API void set_port_delay(int count);     /* the unit of all bus timing, in port reads */

@@ -37,6 +37,11 @@ void console_write(const char *text)
     active.console_write(active.context, text);
 }
 
+const lptbus_platform &installed()
+{
+    return active;
+}
+
 void install(const lptbus_platform *services)
 {
     if (services == nullptr) {
@@ -55,4 +60,9 @@ void install(const lptbus_platform *services)
 extern "C" LPTBUS_API void lptbus_set_platform(const lptbus_platform *platform)
 {
     lptbus::platform::install(platform);
+}
+
+extern "C" LPTBUS_API void lptbus_get_platform(lptbus_platform *platform)
+{
+    if (platform != nullptr) *platform = lptbus::platform::installed();
 }

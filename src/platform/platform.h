@@ -18,6 +18,9 @@ void sleep_ms(int milliseconds);
 // Text for standard output.
 void console_write(const char *text);
 
+// The services in use now, every member set.
+const lptbus_platform &installed();
+
 // Copies the host's services; NULL, or a NULL member, means the built-in one.
 void install(const lptbus_platform *services);
 

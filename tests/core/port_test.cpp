@@ -124,5 +124,27 @@ TEST(NoPortOpen, AdapterOperationsTouchNothingAndReturnZero)
     }
 }
 
+// A host that plugs in its own services can read back what was there and put
+// it back: the second service set reaches the port, the first one again after.
+TEST(PlatformHook, GetHandsBackTheServicesInUse)
+{
+    FakePort port;
+    lptbus_platform saved{};
+    lptbus_get_platform(&saved);
+    EXPECT_EQ(saved.context, &port);
+
+    const lptbus_platform silent = {nullptr, [](void *, int) { return 0x5A; }, nullptr, nullptr, nullptr};
+    lptbus_set_platform(&silent);
+    EXPECT_EQ(inp32(0x379), 0x5A);
+    lptbus_platform filled{};
+    lptbus_get_platform(&filled);
+    EXPECT_NE(filled.port_write, nullptr) << "a NULL member reads back as the built-in service";
+
+    lptbus_set_platform(&saved);
+    EXPECT_EQ(inp32(0x2F8), 0xFF);
+    EXPECT_EQ(port.take(), (std::vector<Access>{rd(0x2F8, 0xFF)}));
+    lptbus_get_platform(nullptr);
+}
+
 }  // namespace
 }  // namespace lptbus::test
