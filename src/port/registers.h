@@ -2,12 +2,13 @@
 // bits. Values are register bits as read and written, not connector levels.
 #pragma once
 
+#include "platform/spp.h"
+
 namespace lptbus::port {
 
-// Register offsets from the port's base address.
-constexpr int kDataOffset = 0;
-constexpr int kStatusOffset = 1;
-constexpr int kControlOffset = 2;
+using spp::kControlOffset;
+using spp::kDataOffset;
+using spp::kStatusOffset;
 
 // Data register: the adapter's open-collector drivers; 1 pulls the line low.
 constexpr int kDataSclDriver = 0x01;  // D0, pin 2
@@ -25,7 +26,7 @@ constexpr int kControlStrobe = 0x01;     // STROBE, pin 1
 constexpr int kControlAutofeed = 0x02;   // AUTOFEED, pin 14
 constexpr int kControlInit = 0x04;       // INIT, pin 16: the adapter's I/O enable
 constexpr int kControlSelectIn = 0x08;   // SELECT IN, pin 17: drives the loop-back
-constexpr int kControlDirection = 0x20;  // 1 turns the data lines into inputs
+using spp::kControlDirection;            // 1 turns the data lines into inputs
 
 // The fixed bytes the library writes to the control register.
 constexpr int kControlIdle = kControlAutofeed;                                       // 0x02
@@ -42,10 +43,9 @@ static_assert(kControlIdle == 0x02 && kControlEnabled == 0x06 && kControlByteOut
 // set_strobe writes its argument plus this offset, not the argument OR'd in.
 constexpr int kStrobeOffset = 2;
 
-// The three standard port addresses.
-constexpr int kLpt1 = 0x378;
-constexpr int kLpt2 = 0x278;
-constexpr int kLptMono = 0x3BC;  // the port on old monochrome display cards
+using spp::kLpt1;
+using spp::kLpt2;
+using spp::kLptMono;
 
 constexpr int kByteMask = 0xFF;
 
