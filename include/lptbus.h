@@ -107,6 +107,65 @@ LPTBUS_API extern int  lcd_BACKLIGHT;          /* backlight flag, 0 = off */
 LPTBUS_API extern int  lcd_ADRESS;             /* set to 0 by lcd_init */
 LPTBUS_API extern char lcd_STRING[32];         /* text of the last lcd_read_str */
 
+/* ---- Opening a real port (extension) -------------------------------------
+ * One call gives the library a real parallel port: it installs port services
+ * that reach the port (with the built-in sleep and console) in place of the
+ * ones installed before, which lptbus_close_port() puts back. Linux has two
+ * ways in:
+ *   ppdev       the kernel's /dev/parportN; open to members of the `lp` group,
+ *               no root needed. The port's three registers become ioctls.
+ *   direct I/O  the x86 in/out instructions, after ioperm() grants the three
+ *               registers of the port: root or the CAP_SYS_RAWIO capability.
+ * Either way the library reaches only those registers: every other I/O
+ * address reads 0xFF and ignores writes, as an address with no port behind
+ * it, so init_iic(0) can search the three standard ports without harm.
+ *
+ * `base` is where the library sees the port: 0x378, 0x278 or 0x3BC, the
+ * addresses init_iic names; 0 asks for whatever is there (see each call).
+ * Each call returns LPTBUS_OK or one of the negative codes below. A failed
+ * open installs nothing and leaves a message for lptbus_port_error(). An
+ * open while a port is open closes that one first. The state lives in the
+ * library, one port per process. On systems other than Linux every open fails
+ * with LPTBUS_ERROR_UNSUPPORTED: install port services of your own there.
+ */
+#define LPTBUS_OK                  0
+#define LPTBUS_ERROR_NO_DEVICE    (-1) /* no such port or device */
+#define LPTBUS_ERROR_BUSY         (-2) /* claimed by another program or by the printer driver lp */
+#define LPTBUS_ERROR_PERMISSION   (-3) /* ppdev: not in the lp group; direct I/O: not root, no CAP_SYS_RAWIO */
+#define LPTBUS_ERROR_NO_PORT_IO   (-4) /* ioperm answered ENOSYS: no port I/O on this kernel or sandbox */
+#define LPTBUS_ERROR_NOT_X86      (-5) /* direct I/O needs an x86 processor */
+#define LPTBUS_ERROR_ARGUMENT     (-6) /* base is not 0, 0x378, 0x278 or 0x3BC */
+#define LPTBUS_ERROR_SYSTEM       (-7) /* any other refusal of the operating system */
+#define LPTBUS_ERROR_UNSUPPORTED  (-8) /* no way to open a port on this system */
+
+/* ppdev. With device NULL, opens the /dev/parportN that the kernel lists at
+ * `base` in /proc/sys/dev/parport/parportN/base-addr; base 0 takes the first
+ * port listed at a standard address, seen there. A named device (e.g.
+ * "/dev/parport1") is seen at `base` wherever its registers really are, so a
+ * PCI or PCIe card at 0xD010 works as 0x378; base 0 then means 0x378. The
+ * device is claimed exclusively where the kernel allows it. */
+LPTBUS_API int lptbus_open_ppdev(int base, const char *device);
+
+/* Direct I/O for the three registers of the port at `base`; base 0 asks for
+ * all three standard ports, the ones init_iic(0) searches. */
+LPTBUS_API int lptbus_open_direct(int base);
+
+/* ppdev first, then direct I/O: the one call a host makes. When both fail,
+ * the result is ppdev's error if it found a port it could not use, else the
+ * direct I/O error; the message says why each way failed. */
+LPTBUS_API int lptbus_open_port(int base);
+
+/* Releases and closes the ppdev device, or gives back the I/O permission, and
+ * puts back the port services installed before the open. Does nothing when
+ * no port is open. Call deinit_iic() first if you want the control byte back. */
+LPTBUS_API void lptbus_close_port(void);
+
+/* What is wrong and what to do, for the last failed open (for example that
+ * the user belongs in the `lp` group, or that the kernel has no parallel
+ * port); an empty string after a successful one. The text stays valid until
+ * the next open. */
+LPTBUS_API const char *lptbus_port_error(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -25,3 +25,15 @@ constexpr int kLptMono = 0x3BC;  // the port on old monochrome display cards
 inline constexpr std::array kStandardPorts = {kLpt1, kLpt2, kLptMono};
 
 }  // namespace lptbus::spp
+
+namespace lptbus::spp {
+
+constexpr bool is_standard_port(int base)
+{
+    for (const int port : kStandardPorts) {
+        if (port == base) return true;
+    }
+    return false;
+}
+
+}  // namespace lptbus::spp

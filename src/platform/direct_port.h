@@ -1,0 +1,23 @@
+// A real port through the x86 `in`/`out` instructions, after the kernel has
+// granted the process those I/O addresses with ioperm (root, or the
+// CAP_SYS_RAWIO capability). Only the granted registers are reached: every
+// other I/O address answers as a port with nothing behind it.
+#pragma once
+
+#if defined(__linux__)
+
+struct lptbus_platform;
+
+namespace lptbus::platform::direct {
+
+// Asks for the three registers of the port at `base`, or of all three
+// standard ports for base 0. LPTBUS_OK with `services` filled in, or an
+// LPTBUS_ERROR_* with its message recorded and nothing left granted.
+int open(int base, lptbus_platform &services);
+
+// Gives the addresses back.
+void close();
+
+}  // namespace lptbus::platform::direct
+
+#endif

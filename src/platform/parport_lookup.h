@@ -1,0 +1,22 @@
+// Which /dev/parportN sits at a base address, as the kernel's parport driver
+// lists its ports in /proc/sys/dev/parport/parportN/base-addr.
+#pragma once
+
+#if defined(__linux__)
+
+namespace lptbus::platform {
+
+inline constexpr int kDevicePathCapacity = 32;
+
+struct ParportDevice {
+    char path[kDevicePathCapacity];  // "/dev/parport0"
+    int base;                        // where the kernel has the port
+};
+
+// The first port the kernel lists at `base`; with base 0, the first at a
+// standard address. LPTBUS_OK, or an LPTBUS_ERROR_* with its message recorded.
+int find_parport(int base, ParportDevice &found);
+
+}  // namespace lptbus::platform
+
+#endif

@@ -1,0 +1,164 @@
+#include "platform/ppdev_port.h"
+
+#if defined(__linux__)
+
+#include <fcntl.h>
+#include <linux/ppdev.h>
+#include <sys/ioctl.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "lptbus.h"
+#include "platform/builtin_services.h"
+#include "platform/parport_lookup.h"
+#include "platform/port_error.h"
+#include "platform/spp.h"
+#include "platform/system_calls.h"
+
+namespace lptbus::platform::ppdev {
+namespace {
+
+constexpr int kNoHardware = 0xFF;  // nothing drives the bus: all ones
+
+struct Device {
+    int fd = -1;
+    int base = 0;             // where the library sees the port
+    bool data_input = false;  // the direction bit as last written; a claimed port starts with outputs
+};
+
+constinit Device device;
+
+Device &device_of(void *context)
+{
+    return *static_cast<Device *>(context);
+}
+
+int read_byte(const Device &port, unsigned long request)
+{
+    unsigned char value = kNoHardware;
+    system_calls.ioctl(port.fd, request, &value);
+    return value;
+}
+
+void write_byte(const Device &port, unsigned long request, int value)
+{
+    unsigned char byte = static_cast<unsigned char>(value);
+    system_calls.ioctl(port.fd, request, &byte);
+}
+
+int read_register(void *context, int address)
+{
+    const Device &port = device_of(context);
+    switch (address - port.base) {
+    case spp::kDataOffset: return read_byte(port, PPRDATA);
+    case spp::kStatusOffset: return read_byte(port, PPRSTATUS);
+    case spp::kControlOffset: {
+        // The kernel keeps the direction apart from the control lines.
+        const int lines = read_byte(port, PPRCONTROL) & ~spp::kControlDirection;
+        return port.data_input ? lines | spp::kControlDirection : lines;
+    }
+    default: return kNoHardware;
+    }
+}
+
+void write_register(void *context, int address, int value)
+{
+    Device &port = device_of(context);
+    switch (address - port.base) {
+    case spp::kDataOffset: write_byte(port, PPWDATA, value); break;
+    case spp::kControlOffset: {
+        // The data lines turn first, as one write of the register would
+        // turn them together with the control lines.
+        const bool input = (value & spp::kControlDirection) != 0;
+        if (input != port.data_input) {
+            int reverse = input ? 1 : 0;
+            system_calls.ioctl(port.fd, PPDATADIR, &reverse);
+            port.data_input = input;
+        }
+        write_byte(port, PPWCONTROL, value & ~spp::kControlDirection);
+        break;
+    }
+    default: break;  // status is read-only; no port behind any other address
+    }
+}
+
+int open_failure(const char *path, int error)
+{
+    switch (error) {
+    case ENOENT:
+        return port_failure(LPTBUS_ERROR_NO_DEVICE, "%s does not exist: load the ppdev driver (sudo modprobe ppdev)",
+                            path);
+    case ENXIO:
+    case ENODEV:
+        return port_failure(LPTBUS_ERROR_NO_DEVICE, "%s has no parallel port behind it", path);
+    case EACCES:
+    case EPERM:
+        return port_failure(LPTBUS_ERROR_PERMISSION,
+                            "permission denied on %s: add your user to the lp group (sudo usermod -aG lp $USER, "
+                            "then log in again), or give that group the device with a udev rule",
+                            path);
+    case EBUSY:
+        return port_failure(LPTBUS_ERROR_BUSY, "%s is busy: another program holds it", path);
+    default:
+        return port_failure(LPTBUS_ERROR_SYSTEM, "cannot open %s: %s", path, std::strerror(error));
+    }
+}
+
+int claim_failure(const char *path, int error)
+{
+    switch (error) {
+    case ENXIO:
+    case EBUSY:
+        return port_failure(LPTBUS_ERROR_BUSY,
+                            "%s is busy: another program or the printer driver lp holds the port (unload that "
+                            "driver with sudo rmmod lp, or stop the program)",
+                            path);
+    case ENOTTY:
+    case EINVAL:
+        return port_failure(LPTBUS_ERROR_NO_DEVICE, "%s is not a parallel port device (/dev/parportN)", path);
+    default:
+        return port_failure(LPTBUS_ERROR_SYSTEM, "cannot claim %s: %s", path, std::strerror(error));
+    }
+}
+
+}  // namespace
+
+int open(int base, const char *path, lptbus_platform &services)
+{
+    ParportDevice found{};
+    int seen_at = base == 0 ? spp::kLpt1 : base;
+    if (path == nullptr) {
+        const int result = find_parport(base, found);
+        if (result != LPTBUS_OK) return result;
+        path = found.path;
+        seen_at = found.base;
+    }
+
+    const int fd = system_calls.open(path, O_RDWR | O_CLOEXEC);
+    if (fd < 0) return open_failure(path, errno);
+    // Exclusive where the kernel allows it: no other driver can take the
+    // port between two of our accesses. Without it the claim still works.
+    system_calls.ioctl(fd, PPEXCL, nullptr);
+    if (system_calls.ioctl(fd, PPCLAIM, nullptr) != 0) {
+        const int error = errno;
+        system_calls.close(fd);
+        return claim_failure(path, error);
+    }
+
+    device = Device{fd, seen_at, false};
+    services = {&device, read_register, write_register, builtin_sleep_ms, builtin_console_write};
+    return LPTBUS_OK;
+}
+
+void close()
+{
+    if (device.fd < 0) return;
+    system_calls.ioctl(device.fd, PPRELEASE, nullptr);
+    system_calls.close(device.fd);
+    device = Device{};
+}
+
+}  // namespace lptbus::platform::ppdev
+
+#endif
