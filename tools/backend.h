@@ -1,7 +1,7 @@
 // Where the library's port accesses go. The library reaches the outside
 // world only through its platform services; a backend plugs a set of them in
-// for as long as it lives. The virtual bench is one backend; hardware
-// backends (I/O port access on a real PC) are chosen by name with --io.
+// for as long as it lives. The virtual bench is one backend (--sim); a real
+// parallel port is the other, reached through ppdev or direct I/O (--io).
 #pragma once
 
 #include <memory>
@@ -26,9 +26,10 @@ public:
 // Demo-like commands run on the bench when no backend was chosen.
 enum class DefaultBackend { None, Bench };
 
-// Builds the backend the options ask for and plugs it in. Throws a setup
-// error (exit 2) when it cannot: no backend chosen, an unknown or unusable
-// hardware backend, bench options without the bench.
+// Builds the backend the options ask for and plugs it in: the bench with
+// --sim (or for demo-like commands without --io), else the real port. Throws
+// a setup error (exit 2) when it cannot: no port to open, bench options
+// without the bench.
 std::unique_ptr<Backend> open_backend(const GlobalOptions& options, const std::vector<std::string>& bench_options,
                                       DefaultBackend fallback);
 

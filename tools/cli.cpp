@@ -9,6 +9,7 @@
 #include "errors.h"
 #include "options.h"
 #include "parse_errors.h"
+#include "privileges.h"
 
 namespace lptbus::tool {
 
@@ -16,7 +17,8 @@ namespace {
 
 constexpr const char* kDescription =
     "lptbus: drive an I2C bus through a PC parallel port: PCF8574 expanders and an HD44780 display.\n"
-    "Runs on the virtual bench with --sim. Numbers are decimal or 0x.. hex.\n"
+    "Runs on a real port (ppdev or direct I/O, see --io) or on the virtual bench with --sim.\n"
+    "Numbers are decimal or 0x.. hex.\n"
     "Exit status: 0 done, 1 a device did not answer (or a bus check failed), 2 usage or setup error.";
 
 std::string failure_message(const CLI::App* app, const CLI::Error& error)
@@ -37,6 +39,11 @@ int report(const std::string& message, int status)
 }  // namespace
 
 int run_tool(int argc, const char* const* argv)
+{
+    return run_tool(argc, argv, system_identity());
+}
+
+int run_tool(int argc, const char* const* argv, const IdentityCalls& identity)
 {
     GlobalOptions options;
     CommandChoice choice;
@@ -60,6 +67,7 @@ int run_tool(int argc, const char* const* argv)
     }
     try {
         auto backend = open_backend(options, bench_options_given(app), choice.backend);
+        drop_root(identity);
         Session session(options, std::move(backend), std::cout);
         return run_action(session, choice.action);
     } catch (const ToolError& e) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "io_choice.h"
 #include "numbers.h"
 #include "port_choice.h"
 #include "sim/config.h"
@@ -84,7 +85,10 @@ void add_bench_options(CLI::App& app, BenchOptions& bench)
 void add_global_options(CLI::App& app, GlobalOptions& options)
 {
     auto* sim = app.add_flag("--sim", options.sim, "Run on the virtual bench");
-    auto* io = app.add_option("--io", options.io, "Run on real hardware through the named I/O backend");
+    auto* io = app.add_option("--io", options.io,
+                              "Run on a real parallel port through ppdev (/dev/parportN; ppdev:DEVICE names one) "
+                              "or direct I/O (root); without --sim or --io, ppdev then direct I/O are tried")
+                   ->check(io_choice());
     sim->excludes(io);
     io->excludes(sim);
 

@@ -33,7 +33,7 @@ struct BenchOptions {
 
 struct GlobalOptions {
     bool sim = false;
-    std::string io;  // a hardware backend by name; empty when none was asked for
+    std::string io;  // the way to a real port (--io): ppdev, ppdev:DEVICE or direct; empty when not named
     std::string port = "auto";
     int delay = 0;
     std::string trace;

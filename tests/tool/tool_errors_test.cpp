@@ -40,10 +40,13 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{{"--sim", "--no-adapter", "detect"}, 2, "no adapter answered on 0x278, 0x3BC or 0x378"},
         Refusal{{"--sim", "--port", "0x278", "detect"}, 2, "no adapter answered on 0x278:"},
         Refusal{{"--sim", "--broken-loopback", "get", "0"}, 2, "no adapter answered"},
-        // No backend that can work: 2.
-        Refusal{{"detect"}, 2, "no backend chosen: add --sim"},
-        Refusal{{"--io", "direct", "detect"}, 2, "no hardware backend 'direct' in this build"},
+        // Bench options without the bench: 2, before any port is opened.
         Refusal{{"--expanders", "0,3", "detect"}, 2, "--expanders works only on the virtual bench: add --sim"},
+        Refusal{{"--io", "ppdev", "--access-ns", "500", "detect"}, 2, "--access-ns works only on the virtual bench"},
+        Refusal{{"--io", "direct", "--scl-stuck-low", "selftest"}, 2, "--scl-stuck-low works only on the virtual"},
+        Refusal{{"--io", "direct", "--trace", "x.vcd", "demo"}, 2, "--trace works only on the virtual bench"},
+        Refusal{{"--io", "parport0", "detect"}, 2, "unknown way to the port 'parport0' (use ppdev, ppdev:DEVICE"},
+        Refusal{{"--sim", "--io", "direct", "detect"}, 2, "--sim excludes --io"},
         // Bad arguments: 2.
         Refusal{{"--sim", "get", "9"}, 2, "sub-address 9 is out of range 0-7"},
         Refusal{{"--sim", "set", "3", "300"}, 2, "value 300 is out of range 0-255"},

@@ -4,20 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "program_runner.h"
+
 namespace lptbus::tool::test {
 
-struct ToolRun {
-    int status = -1;  // exit status
-    std::string out;
-    std::string err;
-};
+using ToolRun = lptbus::test::ProgramRun;
+using lptbus::test::read_file;
+using lptbus::test::scratch_file;
 
 // `arguments` after the program name; `input` becomes standard input.
 ToolRun run_tool(const std::vector<std::string>& arguments, const std::string& input = {});
-
-// Writes `text` to a fresh file in the test's scratch folder; its path.
-std::string scratch_file(const std::string& name, const std::string& text = {});
-
-std::string read_file(const std::string& path);
 
 }  // namespace lptbus::tool::test
