@@ -37,12 +37,27 @@ int bad_base(const char *call, int base)
                         "own with lptbus_set_platform");
 }
 
-[[maybe_unused]] void take_over(Way way, const lptbus_platform &services)
+// Closes what is open and checks `base`: LPTBUS_OK to go on, or the refusal.
+int prepare(const char *call, int base)
 {
+    lptbus_close_port();
+    if (base != 0 && !spp::is_standard_port(base)) return bad_base(call, base);
+    return LPTBUS_OK;
+}
+
+// Opens one way in and, when it works, installs its services.
+template <typename Open>
+[[maybe_unused]] int open_way(Way way, const char *call, int base, Open open)
+{
+    if (const int refused = prepare(call, base); refused != LPTBUS_OK) return refused;
+    lptbus_platform services{};
+    const int result = open(services);
+    if (result != LPTBUS_OK) return result;
     before = installed();
     install(&services);
     opened = way;
     clear_port_error();
+    return LPTBUS_OK;
 }
 
 }  // namespace
@@ -67,37 +82,30 @@ LPTBUS_API void lptbus_close_port(void)
 
 LPTBUS_API int lptbus_open_ppdev(int base, const char *device)
 {
-    lptbus_close_port();
-    if (base != 0 && !lptbus::spp::is_standard_port(base)) return bad_base("lptbus_open_ppdev", base);
 #if defined(__linux__)
-    lptbus_platform services{};
-    const int result = ppdev::open(base, device, services);
-    if (result == LPTBUS_OK) take_over(Way::Ppdev, services);
-    return result;
+    return open_way(Way::Ppdev, "lptbus_open_ppdev", base,
+                    [&](lptbus_platform &services) { return ppdev::open(base, device, services); });
 #else
     static_cast<void>(device);
-    return unsupported();
+    const int refused = prepare("lptbus_open_ppdev", base);
+    return refused != LPTBUS_OK ? refused : unsupported();
 #endif
 }
 
 LPTBUS_API int lptbus_open_direct(int base)
 {
-    lptbus_close_port();
-    if (base != 0 && !lptbus::spp::is_standard_port(base)) return bad_base("lptbus_open_direct", base);
 #if defined(__linux__)
-    lptbus_platform services{};
-    const int result = direct::open(base, services);
-    if (result == LPTBUS_OK) take_over(Way::Direct, services);
-    return result;
+    return open_way(Way::Direct, "lptbus_open_direct", base,
+                    [&](lptbus_platform &services) { return direct::open(base, services); });
 #else
-    return unsupported();
+    const int refused = prepare("lptbus_open_direct", base);
+    return refused != LPTBUS_OK ? refused : unsupported();
 #endif
 }
 
 LPTBUS_API int lptbus_open_port(int base)
 {
-    lptbus_close_port();
-    if (base != 0 && !lptbus::spp::is_standard_port(base)) return bad_base("lptbus_open_port", base);
+    if (const int refused = prepare("lptbus_open_port", base); refused != LPTBUS_OK) return refused;
 #if defined(__linux__)
     const int by_ppdev = lptbus_open_ppdev(base, nullptr);
     if (by_ppdev == LPTBUS_OK) return LPTBUS_OK;
