@@ -21,6 +21,7 @@ struct Way {
     int (*open)(int base, const IoChoice& choice);
 };
 
+// The ways in, in the order they are tried when --io names none.
 constexpr std::array kWays = {
     Way{IoWay::Ppdev, "ppdev",
         [](int base, const IoChoice& choice) {

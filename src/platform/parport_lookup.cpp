@@ -5,8 +5,8 @@
 #include <fcntl.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 
 #include "lptbus.h"
 #include "platform/port_error.h"
@@ -21,6 +21,8 @@ constexpr const char *kBaseAddressFile = "/proc/sys/dev/parport/parport%d/base-a
 constexpr const char *kDevicePath = "/dev/parport%d";
 constexpr int kPathCapacity = 64;
 constexpr int kListCapacity = 256;
+constexpr int kDecimal = 10;
+constexpr long kMaxIoAddress = 0xFFFF;
 
 // The file reads "888\t1912\n": the base address, then the ECP registers'.
 int base_address_of(int number)
@@ -30,12 +32,13 @@ int base_address_of(int number)
     const int fd = system_calls.open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return -1;
     char text[kPathCapacity];
-    const ssize_t length = system_calls.read(fd, text, sizeof text);
+    const ssize_t length = system_calls.read(fd, text, sizeof text - 1);
     system_calls.close(fd);
     if (length <= 0) return -1;
-    int base = -1;
-    std::from_chars(text, text + length, base);
-    return base;
+    text[length] = '\0';
+    char *end = nullptr;
+    const long base = std::strtol(text, &end, kDecimal);
+    return end == text || base < 0 || base > kMaxIoAddress ? -1 : static_cast<int>(base);
 }
 
 }  // namespace

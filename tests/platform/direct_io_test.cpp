@@ -22,6 +22,11 @@ struct Grant {
     Calls revoked;
 };
 
+void PrintTo(const Grant& grant, std::ostream* out)
+{
+    *out << "base_" << std::hex << grant.base;
+}
+
 class DirectGrant : public ::testing::TestWithParam<Grant> {};
 
 TEST_P(DirectGrant, AsksForThreeRegistersPerPortAndGivesThemBack)

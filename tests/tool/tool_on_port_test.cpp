@@ -101,19 +101,30 @@ const Way kWays[] = {
     {"direct_io_after_ppdev", {}, false},
 };
 
-const std::string kScript = lptbus::test::scratch_file("session.lptbus",
-                                                       "set 3 0xA5\n"
-                                                       "get 3\n"
-                                                       "lcd init\n"
-                                                       "lcd print Hi\n"
-                                                       "lcd print \"on a port\" --row 1 --col 2\n"
-                                                       "lcd address\n"
-                                                       "lcd read 0x40 11\n"
-                                                       "lcd read\n"
-                                                       "lcd backlight off\n"
-                                                       "lcd cmd 0x0C\n"
-                                                       "lcd clear\n"
-                                                       "lcd read 0 4\n");
+constexpr const char* kScriptText =
+    "set 3 0xA5\n"
+    "get 3\n"
+    "lcd init\n"
+    "lcd print Hi\n"
+    "lcd print \"on a port\" --row 1 --col 2\n"
+    "lcd address\n"
+    "lcd read 0x40 11\n"
+    "lcd read\n"
+    "lcd backlight off\n"
+    "lcd cmd 0x0C\n"
+    "lcd clear\n"
+    "lcd read 0 4\n";
+
+// Stands for the script's file in a command line.
+constexpr const char* kScript = "SCRIPT";
+
+std::vector<std::string> with_script(std::vector<std::string> command)
+{
+    for (std::string& word : command) {
+        if (word == kScript) word = lptbus::test::scratch_file("session.lptbus", kScriptText);
+    }
+    return command;
+}
 
 const std::vector<std::string> kCommands[] = {
     {"detect"},
@@ -131,9 +142,9 @@ class ToolOnPort
 TEST_P(ToolOnPort, SaysAndDoesWhatItDoesOnTheBench)
 {
     const auto& [way, command] = GetParam();
-    const InProcessRun expected = on_the_bench(command);
+    const InProcessRun expected = on_the_bench(with_script(command));
     ASSERT_NE(expected.status, 2) << expected.err;
-    const InProcessRun run = on_the_port(way, command);
+    const InProcessRun run = on_the_port(way, with_script(command));
     EXPECT_EQ(run.status, expected.status);
     EXPECT_EQ(run.out, expected.out);
     EXPECT_EQ(run.err, expected.err);
@@ -143,9 +154,7 @@ std::string command_name(const ::testing::TestParamInfo<ToolOnPort::ParamType>& 
 {
     const auto& [way, command] = info.param;
     std::string name = std::string(way.name) + "_" + std::to_string(info.index % std::size(kCommands));
-    for (const std::string& word : command) {
-        if (word.find('/') == std::string::npos) name += "_" + word;
-    }
+    for (const std::string& word : command) name += "_" + word;
     for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     return name;
 }
