@@ -1,12 +1,16 @@
 // How fast the virtual bench runs the library: simulated port accesses per
 // second of host time for a display-heavy session (initialisation, a full
 // 16x2 screen and reading it back). Real hardware manages about a million.
+// The same session runs with one expander on the bus, with the bus monitor
+// recording, and with all eight expanders fitted (seven never addressed).
 #include <benchmark/benchmark.h>
 
 #include "lptbus.h"
 #include "sim/bench.h"
 
 namespace {
+
+constexpr std::uint8_t kAllEightExpanders = 0xFF;
 
 void display_session()
 {
@@ -22,10 +26,8 @@ void display_session()
     benchmark::DoNotOptimize(text);
 }
 
-void run(benchmark::State& state, bool bus_monitor)
+void run(benchmark::State& state, const lptbus::sim::BenchConfig& config)
 {
-    lptbus::sim::BenchConfig config;
-    config.bus_monitor = bus_monitor;
     std::uint64_t accesses = 0;
     for (auto _ : state) {
         lptbus::sim::Bench bench(config);
@@ -39,11 +41,27 @@ void run(benchmark::State& state, bool bus_monitor)
         static_cast<double>(accesses) / static_cast<double>(state.iterations()));
 }
 
-void BM_DisplaySession(benchmark::State& state) { run(state, false); }
-void BM_DisplaySessionWithBusMonitor(benchmark::State& state) { run(state, true); }
+lptbus::sim::BenchConfig quiet_bench()
+{
+    lptbus::sim::BenchConfig config;
+    config.bus_monitor = false;
+    return config;
+}
+
+void BM_DisplaySession(benchmark::State& state) { run(state, quiet_bench()); }
+
+void BM_DisplaySessionWithBusMonitor(benchmark::State& state) { run(state, lptbus::sim::BenchConfig{}); }
+
+void BM_DisplaySessionEightExpanders(benchmark::State& state)
+{
+    lptbus::sim::BenchConfig config = quiet_bench();
+    config.expanders = kAllEightExpanders;
+    run(state, config);
+}
 
 BENCHMARK(BM_DisplaySession)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DisplaySessionWithBusMonitor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DisplaySessionEightExpanders)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
