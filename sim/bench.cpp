@@ -1,9 +1,10 @@
 // The public face of the bench: everything forwards to the core.
 #include "sim/bench.h"
 
+#include <stdexcept>
+
 #include "sim/bench_core.h"
 #include "sim/picture.h"
-#include "sim/wiring.h"
 
 namespace lptbus::sim {
 
@@ -11,10 +12,38 @@ Bench::Bench(const BenchConfig& config) : core_(new detail::BenchCore(config)) {
 
 void Bench::CoreDeleter::operator()(detail::BenchCore* core) const { delete core; }
 
+void Bench::install()
+{
+    uninstall();
+    lptbus_get_platform(&found_);
+    below_ = top();
+    top() = this;
+    stacked_ = true;
+    lptbus_set_platform(&platform());
+}
+
+void Bench::uninstall()
+{
+    if (!stacked_) return;
+    if (top() == this) {
+        lptbus_set_platform(&found_);
+        top() = below_;
+    } else {
+        for (Bench* above = top(); above != nullptr; above = above->below_) {
+            if (above->below_ != this) continue;
+            above->below_ = below_;
+            above->found_ = found_;
+            break;
+        }
+    }
+    stacked_ = false;
+    below_ = nullptr;
+}
+
 const lptbus_platform& Bench::platform() const { return core_->platform_; }
 const BenchConfig& Bench::config() const { return core_->config_; }
 
-std::uint64_t Bench::now_ns() const { return core_->now_; }
+std::uint64_t Bench::now_ns() const { return core_->board_.now(); }
 std::uint64_t Bench::accesses() const { return core_->accesses_; }
 std::uint64_t Bench::sleeps() const { return core_->sleeps_; }
 void Bench::set_access_ns(std::uint64_t ns) { core_->access_ns_ = ns; }
@@ -40,29 +69,33 @@ void Bench::add_listener(SignalListener* listener) { core_->add_listener(listene
 void Bench::remove_listener(SignalListener* listener) { core_->remove_listener(listener); }
 bool Bench::level(Signal signal) const { return core_->level(signal); }
 
-bool Bench::scl() const { return core_->scl_; }
-bool Bench::sda() const { return core_->sda_; }
+bool Bench::scl() const { return core_->board_.scl().level(); }
+bool Bench::sda() const { return core_->board_.sda().level(); }
 BusMonitor& Bench::bus() { return core_->monitor_; }
 const BusMonitor& Bench::bus() const { return core_->monitor_; }
 
-Pcf8574& Bench::expander(int sub_address)
+namespace {
+
+std::uint8_t classic_address(int sub_address)
 {
-    return core_->expanders_.at(static_cast<std::size_t>(sub_address));
+    if (sub_address < 0 || sub_address >= kClassicExpanderCount) {
+        throw std::out_of_range("no classic expander at sub-address " + std::to_string(sub_address));
+    }
+    return static_cast<std::uint8_t>(kClassicExpanderBase + sub_address);
 }
 
-const Pcf8574& Bench::expander(int sub_address) const
-{
-    return core_->expanders_.at(static_cast<std::size_t>(sub_address));
-}
+}  // namespace
 
-const Hd44780& Bench::display() const { return core_->display_; }
+Pcf8574& Bench::expander(int sub_address) { return core_->expander_at(classic_address(sub_address)); }
+const Pcf8574& Bench::expander(int sub_address) const { return core_->expander_at(classic_address(sub_address)); }
+Pcf8574& Bench::expander_at(std::uint8_t address) { return core_->expander_at(address); }
+const Pcf8574& Bench::expander_at(std::uint8_t address) const { return core_->expander_at(address); }
 
-bool Bench::backlight() const
-{
-    return core_->expanders_[detail::kDisplaySubAddress].pin(wiring::kBacklightPin);
-}
+const Hd44780& Bench::display() const { return *core_->display_; }
 
-std::string Bench::picture() const { return draw_picture(core_->display_, backlight()); }
+bool Bench::backlight() const { return core_->display_->backlight(); }
+
+std::string Bench::picture() const { return draw_picture(*core_->display_, backlight()); }
 
 const Faults& Bench::faults() const { return core_->config_.faults; }
 void Bench::set_faults(const Faults& faults)

@@ -6,7 +6,7 @@
 // Use: link lptbus_sim and one of lptbus / lptbus_static;
 //      #include "sim/bench.h"   (${PROJECT_SOURCE_DIR} is lptbus_sim's include dir)
 //
-//   lptbus::sim::Bench bench;          // 16x2 display on the expander at 0x70, adapter on 0x378
+//   lptbus::sim::Bench bench;          // 16x2 display on the expander at 0x38 (address byte 0x70), adapter on 0x378
 //   bench.install();
 //   init_iic(0); lcd_init(); lcd_write_str("Hello, world!");
 //   std::cout << bench.picture();
@@ -32,13 +32,21 @@
 // straight to the adapter's interrupt input (PAPER END, status bit 5) with a
 // pull-up: read_int() returns 1 while no expander asserts /INT and 0 while one
 // does. Note that the display's own read cycles change DB4-DB7 on the
-// expander at sub-address 0, so that expander asserts /INT after display
-// reads, as the real part does; a read or write of it clears it.
+// expander it hangs on, so that expander asserts /INT after display reads,
+// as the real part does; a read or write of it clears it.
 //
-// Bus. SCL and SDA are wired-AND nets with a pull-up. Driver changes are
-// applied first; devices are then told of a resolved level change in a fixed
-// order (SCL before SDA; the bus monitor, then expanders 0-7, then the fault
-// devices), repeated until the nets settle.
+// Bus. SCL, SDA and /INT are wired-AND nets with a pull-up (sim/net.h). Driver
+// changes are applied first; devices are then told of a resolved level change
+// in a fixed order (SCL before SDA; the listeners, the bus monitor, then the
+// devices in bus order: expanders 0x38-0x3F, the devices of
+// BenchConfig::devices, then the fault devices), repeated until the nets
+// settle. A device that is not addressed sleeps until the next START or STOP.
+//
+// Devices (sim/device.h, sim/device_registry.h). The classic expanders are
+// PCF8574As at 0x38 + sub-address, fitted by BenchConfig::expanders; more
+// devices are fitted by registry name in BenchConfig::devices, e.g.
+// {"pcf8574", 0x20}. The display module hangs on the pins of the expander at
+// BenchConfig::display_expander, with the classic or the backpack wiring.
 //
 // Faults (BenchConfig::faults or set_faults) and what the library sees:
 //   adapter_absent       init_iic returns 0 (status 0x7F: SDA reads low)
@@ -76,27 +84,23 @@ class BenchCore;
 
 class Bench {
 public:
+    // Throws std::invalid_argument for a config it cannot build (an unknown
+    // device or wiring, two devices at one address, a display with no
+    // expander to hang on).
     explicit Bench(const BenchConfig& config = {});
     ~Bench() { uninstall(); }
     Bench(const Bench&) = delete;
     Bench& operator=(const Bench&) = delete;
 
-    // Plugging in. install() hands the bench's services to the library;
-    // uninstall() (and the destructor) restores the built-in ones if this
-    // bench is still the one installed.
-    void install()
-    {
-        lptbus_set_platform(&platform());
-        installed_slot() = this;
-    }
-    void uninstall()
-    {
-        if (installed_slot() == this) {
-            lptbus_set_platform(nullptr);
-            installed_slot() = nullptr;
-        }
-    }
-    bool installed() const { return installed_slot() == this; }
+    // Plugging in. install() hands the bench's services to the library and
+    // keeps the ones it found, whoever installed them; uninstall() (and the
+    // destructor) puts those back. Benches installed one inside the other
+    // stack up: the inner one going leaves the outer one installed, and a
+    // bench that goes while another is installed above it hands what it
+    // kept to that one.
+    void install();
+    void uninstall();
+    bool installed() const { return top() == this; }
     // The services themselves, context = this bench (for hosts that plug in
     // on their own, e.g. wrapping them).
     const lptbus_platform& platform() const;
@@ -137,10 +141,15 @@ public:
     const BusMonitor& bus() const;
 
     // Devices
-    Pcf8574& expander(int sub_address);  // 0-7; present() tells whether it is fitted
+    // The classic expander at sub-address 0-7 (0x38 + sub-address);
+    // present() tells whether it is fitted.
+    Pcf8574& expander(int sub_address);
     const Pcf8574& expander(int sub_address) const;
+    // The expander at a 7-bit address; std::out_of_range when there is none.
+    Pcf8574& expander_at(std::uint8_t address);
+    const Pcf8574& expander_at(std::uint8_t address) const;
     const Hd44780& display() const;
-    bool backlight() const;  // the backlight pin (expander 0, P3)
+    bool backlight() const;  // the display module's backlight line
 
     // The display as a framed text picture:
     //   +----------------+
@@ -160,15 +169,20 @@ public:
     void hold_sda_low(unsigned clocks);
 
 private:
-    static Bench*& installed_slot()
+    static Bench*& top()
     {
-        static Bench* slot = nullptr;
-        return slot;
+        static Bench* latest = nullptr;
+        return latest;
     }
     struct CoreDeleter {
         void operator()(detail::BenchCore* core) const;
     };
     std::unique_ptr<detail::BenchCore, CoreDeleter> core_;
+    // While installed: the bench installed before this one (or none) and the
+    // services that were in use then.
+    bool stacked_ = false;
+    Bench* below_ = nullptr;
+    lptbus_platform found_{};
 };
 
 }  // namespace lptbus::sim

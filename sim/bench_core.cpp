@@ -1,11 +1,15 @@
-// The bench's clock, ports, adapter and bus nets, and the wiring between the
-// devices. Hot path: one port access is an add, a compare and a register
-// decode; devices hear of the nets only when a resolved level changes.
+// The bench's clock, ports, adapter and bus nets, and the devices on them.
+// Hot path: one port access is an add, a compare and a register decode;
+// devices hear of the nets only when a resolved level changes, and a bus
+// device that is asleep is not called on clock edges at all.
 #include "sim/bench_core.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <stdexcept>
 
-#include "sim/wiring.h"
+#include "sim/device_registry.h"
 
 namespace lptbus::sim::detail {
 namespace {
@@ -13,17 +17,23 @@ namespace {
 constexpr int kLpt1 = 0x378;
 constexpr int kLpt2 = 0x278;
 constexpr int kLpt3 = 0x3BC;
-constexpr int kFirstPinSignal = static_cast<int>(Signal::E);
-constexpr int kPinCount = 8;
+constexpr int kFirstLineSignal = static_cast<int>(Signal::E);
 
 std::uint32_t bit(Signal s)
 {
     return 1u << static_cast<unsigned>(s);
 }
 
-Signal pin_signal(int pin)
+std::uint64_t device_bit(int index)
 {
-    return static_cast<Signal>(kFirstPinSignal + pin);
+    return std::uint64_t{1} << index;
+}
+
+std::string hex(std::uint8_t address)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", address);
+    return text;
 }
 
 int trampoline_read(void* context, int address)
@@ -58,20 +68,104 @@ BenchCore::BenchCore(const BenchConfig& config)
         {kLpt1, config.port_378}, {kLpt2, config.port_278}, {kLpt3, config.port_3bc}};
     for (const auto& [base, fitting] : fittings) {
         if (fitting == PortFitting::Absent) continue;
-        Port& port = ports_[static_cast<std::size_t>(port_count_)];
+        Port& port = ports_[static_cast<std::size_t>(port_count_++)];
         port.base = base;
-        port.index = port_count_;
         port.fitting = fitting;
-        ++port_count_;
     }
-    for (int k = 0; k < kExpanderCount; ++k) {
-        Pcf8574& x = expanders_[static_cast<std::size_t>(k)];
-        x.core_ = this;
-        x.sub_ = k;
-    }
-    display_.power_on(config.geometry, config.display, false);
-    busy_end_ = Hd44780::kPowerOnNs;
+    monitor_.keep_recent(config.bus_recent_transactions);
+    monitor_.capture_all(config.bus_capture_all);
+    fit_devices();
     set_faults(config.faults);
+}
+
+// ---- Devices ----------------------------------------------------------------
+
+Device& BenchCore::fit(std::unique_ptr<Device> device, bool fitted, bool on_pins)
+{
+    devices_.push_back(Fitted{std::move(device), fitted, on_pins});
+    Device& d = *devices_.back().device;
+    d.set_present(fitted);
+    return d;
+}
+
+// Bus order: the classic expanders 0x38-0x3F, the devices the config names
+// (one of them may take an unfitted classic expander's address), then the
+// fault devices. Devices on pins are plugged in last, once every expander
+// is there; the display the config describes comes after all of them.
+void BenchCore::fit_devices()
+{
+    std::vector<std::uint8_t> named;
+    for (const DeviceSpec& spec : config_.devices) {
+        const DeviceType* type = find_device_type(spec.type);
+        if (type == nullptr || type->on_pins) continue;
+        for (std::uint8_t other : named) {
+            if (other == spec.address) throw std::invalid_argument("two devices at " + hex(spec.address));
+        }
+        named.push_back(spec.address);
+    }
+    for (int k = 0; k < kClassicExpanderCount; ++k) {
+        const auto address = static_cast<std::uint8_t>(kClassicExpanderBase + k);
+        const bool fitted = ((config_.expanders >> k) & 1) != 0;
+        const bool taken = std::find(named.begin(), named.end(), address) != named.end();
+        if (taken && fitted) throw std::invalid_argument("two devices at " + hex(address));
+        if (taken) continue;
+        classic_[static_cast<std::size_t>(k)] = devices_.size();
+        fit(std::make_unique<Pcf8574>(address, config_.check_expander_timing), fitted, false);
+    }
+    for (const DeviceSpec& spec : config_.devices) {
+        const bool on_pins = find_device_type(spec.type) != nullptr && find_device_type(spec.type)->on_pins;
+        const auto address = static_cast<std::size_t>(spec.address - kClassicExpanderBase);
+        if (!on_pins && address < kClassicExpanderCount) classic_[address] = devices_.size();
+        fit(make_device(spec, config_), true, on_pins);
+    }
+    stretcher_ = &static_cast<ClockStretcher&>(fit(std::make_unique<ClockStretcher>(), true, false));
+    stuck_slave_ = &static_cast<StuckSlave&>(fit(std::make_unique<StuckSlave>(), true, false));
+    const DeviceSpec display{"hd44780", config_.display_expander, config_.display_wiring};
+    display_ = &static_cast<Hd44780&>(fit(make_device(display, config_), config_.display, true));
+
+    for (const bool pins_pass : {false, true}) {
+        for (Fitted& f : devices_) {
+            if (f.on_pins == pins_pass) f.device->plug_into(board_, *this);
+        }
+    }
+    refresh_masks();
+}
+
+void BenchCore::join_bus(BusDevice& device)
+{
+    if (bus_.size() == kMaxBusDevices) throw std::length_error("the bench's bus takes at most 64 devices");
+    bus_.push_back(&device);
+}
+
+PinPort* BenchCore::pins_at(std::uint8_t address)
+{
+    for (Fitted& f : devices_) {
+        if (f.device->address() != address) continue;
+        if (auto* pins = dynamic_cast<PinPort*>(f.device.get())) return pins;
+    }
+    return nullptr;
+}
+
+Pcf8574& BenchCore::expander_at(std::uint8_t address) const
+{
+    for (const Fitted& f : devices_) {
+        if (f.device->address() != address) continue;
+        if (auto* expander = dynamic_cast<Pcf8574*>(f.device.get())) return *expander;
+    }
+    throw std::out_of_range("no expander at " + hex(address));
+}
+
+void BenchCore::refresh_masks()
+{
+    present_ = awake_ = watching_ = 0;
+    for (std::size_t i = 0; i < bus_.size(); ++i) {
+        const BusDevice& d = *bus_[i];
+        if (!d.present()) continue;
+        const std::uint64_t b = device_bit(static_cast<int>(i));
+        present_ |= b;
+        if (d.awake()) awake_ |= b;
+        if (d.watches_edges()) watching_ |= b;
+    }
 }
 
 // ---- Ports and adapter ----------------------------------------------------
@@ -100,10 +194,10 @@ std::uint8_t BenchCore::status(const Port& port) const
     if (faults_.status_reads_ff) return kStatusAllOnes;
     if (!adapter_fitted(port)) return kStatusNothingPlugged;
     std::uint8_t value = kStatusReserved;
-    if (!scl_) value |= kStatusSclLow;
+    if (!board_.scl().level()) value |= kStatusSclLow;
     if ((port.control & kControlLoopbackOut) != 0 && !faults_.loopback_broken) value |= kStatusLoopback;
-    if (interrupt_line_) value |= kStatusInterrupt;
-    if (!sda_) value |= kStatusSdaLow;
+    if (board_.interrupt().level()) value |= kStatusInterrupt;
+    if (!board_.sda().level()) value |= kStatusSdaLow;
     return value;
 }
 
@@ -140,6 +234,22 @@ void BenchCore::port_write(int address, int value)
     drive_adapter(*port);
 }
 
+bool BenchCore::adapters_pull_scl() const
+{
+    for (int i = 0; i < port_count_; ++i) {
+        if (ports_[static_cast<std::size_t>(i)].scl.pulling_low()) return true;
+    }
+    return false;
+}
+
+bool BenchCore::adapters_pull_sda() const
+{
+    for (int i = 0; i < port_count_; ++i) {
+        if (ports_[static_cast<std::size_t>(i)].sda.pulling_low()) return true;
+    }
+    return false;
+}
+
 // The adapter's open-collector stages follow the data lines; while the port
 // has turned them to inputs the stages see their pull-downs: released.
 void BenchCore::drive_adapter(Port& port)
@@ -148,168 +258,104 @@ void BenchCore::drive_adapter(Port& port)
         adapter_fitted(port) && (port.control & kControlDataInput) == 0 ? port.data : std::uint8_t{0};
     const bool scl_low = (drive & kDataSclDriver) != 0;
     const bool sda_low = (drive & kDataSdaDriver) != 0;
-    if (scl_low == port.scl_low && sda_low == port.sda_low) return;
-    port.scl_low = scl_low;
-    port.sda_low = sda_low;
-    const std::uint32_t driver = kDriverAdapter0 << port.index;
-    set_driver(scl_pulls_, driver, scl_low);
-    set_driver(sda_pulls_, driver, sda_low);
-    emit(Signal::AdapterScl, (scl_pulls_ & kDriverAdapters) != 0);
-    emit(Signal::AdapterSda, (sda_pulls_ & kDriverAdapters) != 0);
+    if (scl_low == port.scl.pulling_low() && sda_low == port.sda.pulling_low()) return;
+    board_.scl_.drive(port.scl, scl_low);
+    board_.sda_.drive(port.sda, sda_low);
+    if (board_.listened_to()) {
+        board_.emit(Signal::AdapterScl, adapters_pull_scl());
+        board_.emit(Signal::AdapterSda, adapters_pull_sda());
+    }
     settle();
 }
 
 // ---- Bus nets ---------------------------------------------------------------
 
-// Wired-AND: a net is high while nobody pulls it low. Devices may answer an
-// edge by changing their drivers; keep resolving until nothing moves.
+// Drivers change first; then the nets take up their levels, SCL before SDA.
+// Devices may answer an edge by driving the nets: resolve until nothing moves.
 void BenchCore::settle()
 {
     for (;;) {
-        const bool scl = scl_pulls_ == 0;
-        if (scl != scl_) {
-            scl_ = scl;
-            emit(Signal::Scl, scl);
-            scl_changed(scl);
-            continue;
+        if (board_.scl_.resolve()) {
+            scl_changed(board_.scl_.level());
+        } else if (board_.sda_.resolve()) {
+            sda_changed(board_.sda_.level());
+        } else {
+            return;
         }
-        const bool sda = sda_pulls_ == 0;
-        if (sda != sda_) {
-            sda_ = sda;
-            emit(Signal::Sda, sda);
-            sda_changed(sda);
-            continue;
-        }
-        return;
     }
 }
 
-void BenchCore::update_expander_sda(Pcf8574& x)
-{
-    set_driver(sda_pulls_, kDriverExpander0 << x.sub_, x.sda_low_);
-}
-
+// Told in a fixed order: the listeners, the bus monitor, the devices that
+// watch every edge, then each awake device in bus order.
 void BenchCore::scl_changed(bool level)
 {
-    if (monitoring_) monitor_.on_scl(level, sda_, now_);
-    for (int i = 0; i < active_count_; ++i) {
-        Pcf8574& x = *active_[static_cast<std::size_t>(i)];
-        if (level) {
-            x.on_scl_rise(sda_);
-        } else {
-            x.on_scl_fall();
+    board_.emit(Signal::Scl, level);
+    const bool sda = board_.sda_.level();
+    if (monitoring_) monitor_.on_scl(level, sda, board_.now_);
+    for (std::uint64_t m = watching_; m != 0; m &= m - 1) {
+        bus_[static_cast<std::size_t>(std::countr_zero(m))]->on_edge(Signal::Scl, level);
+    }
+    // Two loops, so that each edge has a call site of its own to predict.
+    if (level) {
+        for (std::uint64_t m = awake_; m != 0; m &= m - 1) {
+            const int i = std::countr_zero(m);
+            BusDevice& device = *bus_[static_cast<std::size_t>(i)];
+            device.on_scl_rise(sda);
+            if (!device.awake()) awake_ &= ~device_bit(i);
         }
-        update_expander_sda(x);
-    }
-    if (level) return;
-    if (faults_.scl_stretch_ns != 0) {
-        set_driver(scl_pulls_, kDriverStretcher, true);
-        stretch_release_ = now_ + faults_.scl_stretch_ns;
-        reschedule();
-    }
-    if (stuck_clocks_left_ != 0 && --stuck_clocks_left_ == 0) {
-        set_driver(sda_pulls_, kDriverStuckSlave, false);
+    } else {
+        for (std::uint64_t m = awake_; m != 0; m &= m - 1) {
+            const int i = std::countr_zero(m);
+            BusDevice& device = *bus_[static_cast<std::size_t>(i)];
+            device.on_scl_fall();
+            if (!device.awake()) awake_ &= ~device_bit(i);
+        }
     }
 }
 
+// SDA moving while SCL is high is a condition, and every present device
+// hears it; while SCL is low it is data, for the edge watchers alone.
 void BenchCore::sda_changed(bool level)
 {
-    if (!scl_) return;  // data changing under a low clock: no condition
-    if (monitoring_) monitor_.on_sda(level, scl_, now_);
-    for (int i = 0; i < active_count_; ++i) {
-        Pcf8574& x = *active_[static_cast<std::size_t>(i)];
+    board_.emit(Signal::Sda, level);
+    for (std::uint64_t m = watching_; m != 0; m &= m - 1) {
+        bus_[static_cast<std::size_t>(std::countr_zero(m))]->on_edge(Signal::Sda, level);
+    }
+    if (!board_.scl_.level()) return;
+    if (monitoring_) monitor_.on_sda(level, true, board_.now_);
+    std::uint64_t awake = 0;
+    for (std::uint64_t m = present_; m != 0; m &= m - 1) {
+        const int i = std::countr_zero(m);
+        BusDevice& device = *bus_[static_cast<std::size_t>(i)];
         if (level) {
-            x.on_stop();
+            device.on_stop();
         } else {
-            x.on_start();
+            device.on_start();
         }
-        update_expander_sda(x);
+        if (device.awake()) awake |= device_bit(i);
     }
-}
-
-// ---- Expander pins and the display ------------------------------------------
-
-void BenchCore::latch(Pcf8574& x, std::uint8_t byte)
-{
-    x.latch_ = byte;
-    ++x.bytes_written_;
-    const std::uint8_t display_pull = x.sub_ == kDisplaySubAddress ? display_drive_ : std::uint8_t{0};
-    x.snapshot_ = static_cast<std::uint8_t>(x.latch_ & ~(x.outside_ | display_pull));
-    update_pins(x);
-}
-
-std::uint8_t BenchCore::sample(Pcf8574& x)
-{
-    ++x.bytes_read_;
-    x.snapshot_ = x.pins_;
-    x.interrupt_ = false;
-    update_interrupt_line();
-    return x.pins_;
-}
-
-void BenchCore::outside_changed(Pcf8574& x)
-{
-    update_pins(x);
-}
-
-// A pin is high while its latch bit is 1 and nothing pulls it low. The display
-// answers pin changes on the expander at sub-address 0 by driving DB4-DB7,
-// which changes the pins again: loop until they hold still.
-void BenchCore::update_pins(Pcf8574& x)
-{
-    const bool wired_to_display = x.sub_ == kDisplaySubAddress && display_.present();
-    for (;;) {
-        const std::uint8_t pull = static_cast<std::uint8_t>(x.outside_ | (wired_to_display ? display_drive_ : 0));
-        const auto pins = static_cast<std::uint8_t>(x.latch_ & ~pull);
-        if (pins == x.pins_) break;
-        const std::uint8_t before = x.pins_;
-        x.pins_ = pins;
-        if (x.sub_ != kDisplaySubAddress) continue;
-        for (int k = 0; k < kPinCount; ++k) {
-            if ((((before ^ pins) >> k) & 1) != 0) emit(pin_signal(k), ((pins >> k) & 1) != 0);
-        }
-        if (!wired_to_display) continue;
-        const std::uint64_t busy_until = display_.busy_until_ns();
-        display_drive_ = display_.on_pins(before, pins, now_);
-        if (display_.busy_until_ns() != busy_until) display_timing_changed();
-    }
-    x.interrupt_ = x.present_ && x.pins_ != x.snapshot_;
-    update_interrupt_line();
-}
-
-void BenchCore::display_timing_changed()
-{
-    const bool busy = level(Signal::Busy);
-    emit(Signal::Busy, busy);
-    busy_end_ = busy && !display_.busy_forever() ? display_.busy_until_ns() : kNever;
-    reschedule();
-}
-
-void BenchCore::update_interrupt_line()
-{
-    bool line = true;
-    for (int i = 0; i < active_count_; ++i) line = line && !active_[static_cast<std::size_t>(i)]->interrupt_;
-    if (line == interrupt_line_) return;
-    interrupt_line_ = line;
-    emit(Signal::Interrupt, line);
+    awake_ = awake;
 }
 
 // ---- Time -------------------------------------------------------------------
 
+// Wakes the devices whose time has come, earliest first and in device order
+// at the same time, letting the nets settle after each.
 void BenchCore::run_events_until(std::uint64_t target)
 {
-    while (next_event_ <= target) {
-        now_ = next_event_;
-        if (stretch_release_ <= busy_end_) {
-            stretch_release_ = kNever;
-            set_driver(scl_pulls_, kDriverStretcher, false);
-            reschedule();
-            settle();
-        } else {
-            busy_end_ = kNever;
-            reschedule();
-            emit(Signal::Busy, level(Signal::Busy));
+    while (board_.next_wake_ <= target) {
+        board_.now_ = board_.next_wake_;
+        Device* due = nullptr;
+        for (const Fitted& f : devices_) {
+            if (f.device->wake_ns() <= board_.now_) {
+                due = f.device.get();
+                break;
+            }
         }
+        if (due != nullptr) due->wake();
+        board_.next_wake_ = kNever;
+        for (const Fitted& f : devices_) board_.schedule(f.device->wake_ns());
+        settle();
     }
 }
 
@@ -326,48 +372,33 @@ void BenchCore::console_write(const char* text)
 
 // ---- Faults -----------------------------------------------------------------
 
-void BenchCore::refresh_present()
-{
-    active_count_ = 0;
-    for (int k = 0; k < kExpanderCount; ++k) {
-        Pcf8574& x = expanders_[static_cast<std::size_t>(k)];
-        const std::uint8_t mask = static_cast<std::uint8_t>(1u << k);
-        const bool present = (config_.expanders & mask) != 0 && (faults_.absent_expanders & mask) == 0;
-        if (!present && x.present_) {
-            x.state_ = Pcf8574::State::Idle;
-            x.sda_low_ = false;
-            x.interrupt_ = false;
-            update_expander_sda(x);
-        }
-        x.present_ = present;
-        x.nack_data_ = (faults_.nack_data_expanders & mask) != 0;
-        if (present) active_[static_cast<std::size_t>(active_count_++)] = &x;
-    }
-}
-
 void BenchCore::set_faults(const Faults& faults)
 {
     const bool new_hold = faults.sda_held_for_clocks != faults_.sda_held_for_clocks;
     faults_ = faults;
-    refresh_present();
-    set_driver(scl_pulls_, kDriverStuckFault, faults_.scl_stuck_low);
-    set_driver(sda_pulls_, kDriverStuckFault, faults_.sda_stuck_low);
-    if (faults_.scl_stretch_ns == 0 && stretch_release_ != kNever) {
-        stretch_release_ = kNever;
-        set_driver(scl_pulls_, kDriverStretcher, false);
+    for (int k = 0; k < kClassicExpanderCount; ++k) {
+        const Fitted& f = devices_[classic_[static_cast<std::size_t>(k)]];
+        const bool absent = ((faults_.absent_expanders >> k) & 1) != 0;
+        f.device->set_present(f.fitted && !absent);
+        if (auto* slave = dynamic_cast<I2cSlave*>(f.device.get())) {
+            slave->refuse_data(((faults_.nack_data_expanders >> k) & 1) != 0);
+        }
     }
-    if (new_hold) hold_sda_low(faults_.sda_held_for_clocks);
-    display_.busy_forever_ = faults_.display_busy_forever;
+    board_.scl_.drive(stuck_scl_, faults_.scl_stuck_low);
+    board_.sda_.drive(stuck_sda_, faults_.sda_stuck_low);
+    stretcher_->set_stretch(faults_.scl_stretch_ns);
+    if (new_hold) stuck_slave_->hold(faults_.sda_held_for_clocks);
+    display_->set_busy_forever(faults_.display_busy_forever);
+    refresh_masks();
     for (int i = 0; i < port_count_; ++i) drive_adapter(ports_[static_cast<std::size_t>(i)]);
-    display_timing_changed();
-    update_interrupt_line();
+    board_.resolve_interrupt();
     settle();
 }
 
 void BenchCore::hold_sda_low(unsigned clocks)
 {
-    stuck_clocks_left_ = clocks;
-    set_driver(sda_pulls_, kDriverStuckSlave, clocks != 0);
+    stuck_slave_->hold(clocks);
+    refresh_masks();
     settle();
 }
 
@@ -376,42 +407,31 @@ void BenchCore::hold_sda_low(unsigned clocks)
 bool BenchCore::level(Signal signal) const
 {
     switch (signal) {
-    case Signal::Scl: return scl_;
-    case Signal::Sda: return sda_;
-    case Signal::AdapterScl: return (scl_pulls_ & kDriverAdapters) != 0;
-    case Signal::AdapterSda: return (sda_pulls_ & kDriverAdapters) != 0;
-    case Signal::Interrupt: return interrupt_line_;
-    case Signal::Busy: return display_.present() && display_.busy(now_);
+    case Signal::Scl: return board_.scl().level();
+    case Signal::Sda: return board_.sda().level();
+    case Signal::AdapterScl: return adapters_pull_scl();
+    case Signal::AdapterSda: return adapters_pull_sda();
+    case Signal::Interrupt: return board_.interrupt().level();
+    case Signal::Busy: return display_->busy_flag();
     case Signal::Count: return false;
     default: break;
     }
-    const int pin = static_cast<int>(signal) - kFirstPinSignal;
-    return expanders_[kDisplaySubAddress].pin(pin);
+    const int line = static_cast<int>(signal) - kFirstLineSignal;
+    return ((display_->lines() >> line) & 1) != 0;
 }
 
 void BenchCore::add_listener(SignalListener* listener)
 {
-    if (listener == nullptr) return;
-    if (listeners_.empty()) {
-        emitted_ = 0;
-        for (int s = 0; s < static_cast<int>(Signal::Count); ++s) {
-            if (level(static_cast<Signal>(s))) emitted_ |= bit(static_cast<Signal>(s));
-        }
+    std::uint32_t levels = 0;
+    for (int s = 0; s < static_cast<int>(Signal::Count); ++s) {
+        if (level(static_cast<Signal>(s))) levels |= bit(static_cast<Signal>(s));
     }
-    listeners_.push_back(listener);
+    board_.add_listener(listener, levels);
 }
 
 void BenchCore::remove_listener(SignalListener* listener)
 {
-    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
-}
-
-void BenchCore::emit_changed(Signal signal, bool level)
-{
-    const std::uint32_t mask = bit(signal);
-    if (((emitted_ & mask) != 0) == level) return;
-    emitted_ ^= mask;
-    for (SignalListener* listener : listeners_) listener->on_signal(now_, signal, level);
+    board_.remove_listener(listener);
 }
 
 }  // namespace lptbus::sim::detail

@@ -1,24 +1,29 @@
-// Inside the bench: the clock, the ports and the adapter, the two bus nets
-// with their drivers, and the devices hanging on them. Not part of the API.
+// Inside the bench: the clock, the ports and the adapter, the board with its
+// nets, and the devices hanging on them. Not part of the API.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "lptbus.h"
+#include "sim/board.h"
 #include "sim/bus_monitor.h"
 #include "sim/config.h"
+#include "sim/device.h"
+#include "sim/fault_devices.h"
 #include "sim/hd44780.h"
 #include "sim/pcf8574.h"
 #include "sim/signals.h"
 
 namespace lptbus::sim::detail {
 
-// SPP register offsets and the bits the adapter uses.
+// The SPP registers and the adapter's use of their bits. These are the
+// bench's own copy, an independent model of the port and the adapter: the
+// bench does not take them from the library, so the library is checked
+// against the hardware as it is, not against itself.
 constexpr int kDataOffset = 0;
 constexpr int kStatusOffset = 1;
 constexpr int kControlOffset = 2;
@@ -40,31 +45,21 @@ constexpr std::uint8_t kControlLoopbackOut = 0x08;  // SELECT IN
 constexpr std::uint8_t kControlDataInput = 0x20;    // data lines become inputs
 constexpr std::uint8_t kControlAtPowerOn = 0x0C;
 
-constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
 constexpr std::uint64_t kNsPerMs = 1'000'000;
 
-// Who may pull a bus net low: one bit each.
-constexpr std::uint32_t kDriverAdapter0 = 1u << 0;  // one per port (index 0-2)
-constexpr std::uint32_t kDriverAdapters = 0x7u;
-constexpr std::uint32_t kDriverStuckFault = 1u << 3;
-constexpr std::uint32_t kDriverStretcher = 1u << 4;
-constexpr std::uint32_t kDriverStuckSlave = 1u << 5;
-constexpr std::uint32_t kDriverExpander0 = 1u << 8;  // one per sub-address
-
-constexpr int kExpanderCount = 8;
-constexpr int kDisplaySubAddress = 0;
+// Bus devices are told of edges through 64-bit masks, one bit each.
+constexpr std::size_t kMaxBusDevices = 64;
 
 struct Port {
     int base = 0;
-    int index = 0;  // 0-2, its adapter's driver bit
     PortFitting fitting = PortFitting::Empty;
     std::uint8_t data = 0;
     std::uint8_t control = kControlAtPowerOn;
-    bool scl_low = false;  // this adapter's drivers
-    bool sda_low = false;
+    Net::Driver scl;  // this adapter's open-collector stages
+    Net::Driver sda;
 };
 
-class BenchCore {
+class BenchCore final : private DeviceHost {
 public:
     explicit BenchCore(const BenchConfig& config);
 
@@ -75,18 +70,13 @@ public:
     void console_write(const char* text);
     int peek(int address) const;
 
-    // Time: moves the clock, firing the timed events that fall on the way.
+    // Time: moves the clock, waking the devices whose time comes on the way.
     void advance(std::uint64_t ns)
     {
-        const std::uint64_t target = now_ + ns;
-        if (next_event_ <= target) run_events_until(target);
-        now_ = target;
+        const std::uint64_t target = board_.now_ + ns;
+        if (board_.next_wake_ <= target) run_events_until(target);
+        board_.now_ = target;
     }
-
-    // Expander hooks (called from its bus state machine)
-    void latch(Pcf8574& expander, std::uint8_t byte);
-    std::uint8_t sample(Pcf8574& expander);
-    void outside_changed(Pcf8574& expander);
 
     void set_faults(const Faults& faults);
     void hold_sda_low(unsigned clocks);
@@ -94,8 +84,10 @@ public:
     void remove_listener(SignalListener* listener);
     bool level(Signal signal) const;
 
+    // The expander at a 7-bit address; std::out_of_range when there is none.
+    Pcf8574& expander_at(std::uint8_t address) const;
+
     BenchConfig config_;
-    std::uint64_t now_ = 0;
     std::uint64_t access_ns_;
     std::uint64_t yield_ns_;
     std::uint64_t accesses_ = 0;
@@ -103,57 +95,53 @@ public:
     std::string console_;
     lptbus_platform platform_{};
 
+    Board board_;
     BusMonitor monitor_;
-    std::array<Pcf8574, kExpanderCount> expanders_;
-    Hd44780 display_;
-    bool scl_ = true;
-    bool sda_ = true;
+    Hd44780* display_ = nullptr;
 
 private:
+    // What the devices were fitted as: a classic expander's slot says
+    // whether BenchConfig::expanders fitted it.
+    struct Fitted {
+        std::unique_ptr<Device> device;
+        bool fitted = true;
+        bool on_pins = false;
+    };
+
+    void join_bus(BusDevice& device) override;
+    PinPort* pins_at(std::uint8_t address) override;
+
+    Device& fit(std::unique_ptr<Device> device, bool fitted, bool on_pins);
+    void fit_devices();
+    void refresh_masks();
+
     Port* find_port(int address);
     const Port* find_port(int address) const;
     std::uint8_t status(const Port& port) const;
     bool adapter_fitted(const Port& port) const;
+    bool adapters_pull_scl() const;
+    bool adapters_pull_sda() const;
     void drive_adapter(Port& port);
-    void set_driver(std::uint32_t& net, std::uint32_t driver, bool low)
-    {
-        net = low ? (net | driver) : (net & ~driver);
-    }
     void settle();
     void scl_changed(bool level);
     void sda_changed(bool level);
-    void update_expander_sda(Pcf8574& expander);
-    void update_pins(Pcf8574& expander);
-    void update_interrupt_line();
-    void display_timing_changed();
-    void refresh_present();
     void run_events_until(std::uint64_t target);
-    void reschedule() { next_event_ = std::min(stretch_release_, busy_end_); }
-    void emit(Signal signal, bool level)
-    {
-        if (!listeners_.empty()) emit_changed(signal, level);
-    }
-    void emit_changed(Signal signal, bool level);
 
     std::array<Port, 3> ports_{};
     int port_count_ = 0;
 
-    std::uint32_t scl_pulls_ = 0;
-    std::uint32_t sda_pulls_ = 0;
+    std::vector<Fitted> devices_;  // in the order they hear the bus and wake
+    std::vector<BusDevice*> bus_;  // bit i of the masks below is bus_[i]
+    std::uint64_t present_ = 0;    // hear START and STOP
+    std::uint64_t awake_ = 0;      // hear SCL edges too
+    std::uint64_t watching_ = 0;   // hear every edge of both nets
+    std::array<std::size_t, kClassicExpanderCount> classic_{};  // devices_ index at 0x38 + k
+    ClockStretcher* stretcher_ = nullptr;
+    StuckSlave* stuck_slave_ = nullptr;
+    Net::Driver stuck_scl_;  // scl_stuck_low, sda_stuck_low
+    Net::Driver stuck_sda_;
     bool monitoring_ = true;
-    std::array<Pcf8574*, kExpanderCount> active_{};  // present expanders, in sub-address order
-    int active_count_ = 0;
-    bool interrupt_line_ = true;  // /INT net, high = no interrupt
-    std::uint8_t display_drive_ = 0;
-
     Faults faults_;
-    unsigned stuck_clocks_left_ = 0;
-    std::uint64_t stretch_release_ = kNever;
-    std::uint64_t busy_end_ = kNever;
-    std::uint64_t next_event_ = kNever;
-
-    std::vector<SignalListener*> listeners_;
-    std::uint32_t emitted_ = 0;  // levels last told to the listeners, bit per Signal
 };
 
 }  // namespace lptbus::sim::detail

@@ -19,16 +19,53 @@ std::string hex_byte(std::uint8_t value)
 
 }  // namespace
 
+void BusMonitor::clear()
+{
+    events_.clear();
+    kept_transactions_ = 0;
+}
+
+void BusMonitor::keep_recent(std::size_t transactions)
+{
+    recent_ = transactions == 0 ? 1 : transactions;
+    while (!capture_all_ && kept_transactions_ > recent_) drop_oldest_transaction();
+}
+
+void BusMonitor::begin_transaction()
+{
+    if (!capture_all_ && kept_transactions_ >= recent_) drop_oldest_transaction();
+    ++kept_transactions_;
+    ++counts_.transactions;
+}
+
+// The oldest transaction goes, with anything kept before it (the rest of a
+// transaction that a clear() cut).
+void BusMonitor::drop_oldest_transaction()
+{
+    auto not_start = [this] { return !events_.empty() && events_.front().kind != BusEvent::Kind::Start; };
+    while (not_start()) events_.pop_front();
+    if (events_.empty()) return;
+    events_.pop_front();
+    --kept_transactions_;
+    while (not_start()) events_.pop_front();
+}
+
 void BusMonitor::on_sda(bool level, bool scl, std::uint64_t now)
 {
     if (!scl) return;  // data changing while SCL is low
     if (!level) {
-        push(state_ == State::FindStart ? BusEvent::Kind::Start : BusEvent::Kind::RepeatedStart, 0,
-             now, now);
+        if (state_ == State::FindStart) {
+            begin_transaction();
+            push(BusEvent::Kind::Start, 0, now, now);
+        } else {
+            ++counts_.repeated_starts;
+            push(BusEvent::Kind::RepeatedStart, 0, now, now);
+        }
         state_ = State::FindAddress;
         bits_ = 0;
         shift_ = 0;
     } else if (state_ != State::FindStart) {
+        ++counts_.stops;
         push(BusEvent::Kind::Stop, 0, now, now);
         state_ = State::FindStart;
     }
@@ -47,8 +84,10 @@ void BusMonitor::on_scl(bool level, bool sda, std::uint64_t now)
         if (state_ == State::FindAddress) {
             reading_ = (shift_ & kReadBit) != 0;
             kind = reading_ ? BusEvent::Kind::AddressRead : BusEvent::Kind::AddressWrite;
+            ++counts_.address_bytes;
         } else {
             kind = reading_ ? BusEvent::Kind::DataRead : BusEvent::Kind::DataWrite;
+            ++(reading_ ? counts_.data_read : counts_.data_written);
         }
         push(kind, shift_, byte_start_ns_, now);
         bits_ = 0;
@@ -57,6 +96,7 @@ void BusMonitor::on_scl(bool level, bool sda, std::uint64_t now)
         break;
     }
     case State::FindAck:
+        ++(sda ? counts_.nacks : counts_.acks);
         push(sda ? BusEvent::Kind::Nack : BusEvent::Kind::Ack, 0, now, now);
         state_ = State::FindData;
         break;
@@ -136,7 +176,7 @@ std::string BusMonitor::sigrok_text(const std::vector<BusEvent>& events)
 namespace {
 
 // Data bytes of the transactions addressed with this address byte.
-std::vector<std::uint8_t> data_for(const std::vector<BusEvent>& events, std::uint8_t address,
+std::vector<std::uint8_t> data_for(const std::deque<BusEvent>& events, std::uint8_t address,
                                    BusEvent::Kind address_kind, BusEvent::Kind data_kind)
 {
     std::vector<std::uint8_t> bytes;

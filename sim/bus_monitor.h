@@ -2,9 +2,15 @@
 // byte, data byte, ACK/NACK and STOP seen on the wire, with its simulated time.
 // Its event kinds are those of sigrok's I2C decoder (libsigrokdecode's "i2c"):
 // Start, Start repeat, Address read/write, Data read/write, ACK, NACK, Stop.
+//
+// Memory stays bounded: it keeps the events of the most recent transactions
+// (1000 unless told otherwise) and counts everything it decodes since power-on.
+// With capture_all it keeps every event since the last clear() instead.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,10 +47,33 @@ struct BusEvent {
 // (7-bit address, as sigrok shows it by default), "Data write: 38", "ACK", ...
 std::string sigrok_annotation(const BusEvent& event);
 
+// Running totals since power-on; clear() leaves them alone.
+struct BusCounts {
+    std::uint64_t transactions = 0;     // STARTs on a free bus
+    std::uint64_t repeated_starts = 0;
+    std::uint64_t stops = 0;
+    std::uint64_t address_bytes = 0;
+    std::uint64_t data_written = 0;     // data bytes sent by the master
+    std::uint64_t data_read = 0;        // data bytes sent by a slave
+    std::uint64_t acks = 0;
+    std::uint64_t nacks = 0;
+    friend bool operator==(const BusCounts&, const BusCounts&) = default;
+};
+
 class BusMonitor {
 public:
-    const std::vector<BusEvent>& events() const { return events_; }
-    void clear() { events_.clear(); }
+    static constexpr std::size_t kRecentTransactions = 1000;
+
+    // The events kept: those of the recent transactions, or all since clear().
+    std::vector<BusEvent> events() const { return {events_.begin(), events_.end()}; }
+    std::size_t kept_transactions() const { return kept_transactions_; }
+    void clear();
+    const BusCounts& counts() const { return counts_; }
+
+    // How many transactions' events to keep (at least 1), or keep all.
+    void keep_recent(std::size_t transactions);
+    void capture_all(bool all) { capture_all_ = all; }
+    bool captures_all() const { return capture_all_; }
 
     // One transaction per line; address bytes whole (8 bits) with W or R;
     // "|" after each acknowledge:
@@ -52,11 +81,11 @@ public:
     //   S 71 R A | FF N | P
     //   S 72 W N | Sr 70 W A | 08 A | P      (a failed write left open, then the next one)
     static std::string text(const std::vector<BusEvent>& events);
-    std::string text() const { return text(events_); }
+    std::string text() const { return text(events()); }
 
     // One sigrok annotation per line, e.g. "Start\nAddress write: 38\nACK\n..."
     static std::string sigrok_text(const std::vector<BusEvent>& events);
-    std::string sigrok_text() const { return sigrok_text(events_); }
+    std::string sigrok_text() const { return sigrok_text(events()); }
 
     // Data bytes of write transactions to this address byte (0x70 = sub-address 0),
     // acknowledged or not, in order.
@@ -74,8 +103,14 @@ private:
     {
         events_.push_back(BusEvent{kind, byte, t0, t1});
     }
+    void begin_transaction();
+    void drop_oldest_transaction();
 
-    std::vector<BusEvent> events_;
+    std::deque<BusEvent> events_;
+    std::size_t kept_transactions_ = 0;  // START events among events_
+    std::size_t recent_ = kRecentTransactions;
+    bool capture_all_ = false;
+    BusCounts counts_;
     State state_ = State::FindStart;
     bool reading_ = false;  // direction of the transaction in progress
     bool address_next_ = false;

@@ -1,11 +1,14 @@
 // What the virtual bench is made of: the ports and their fittings, the bus
-// devices, the display's glass, the clock and the faults to inject.
+// devices, the display's glass and wiring, the clock and the faults to
+// inject.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lptbus::sim {
 
@@ -46,17 +49,35 @@ struct Faults {
     bool display_busy_forever = false;  // the busy flag never clears
 };
 
+// One device to fit, by its name in the device registry (sim/device_registry.h).
+struct DeviceSpec {
+    std::string type;          // "pcf8574", "pcf8574a", "hd44780", ...
+    std::uint8_t address = 0;  // 7-bit; for a display, that of the expander it hangs on
+    std::string variant;       // what the type makes of it: a display's wiring; else empty
+};
+
+// Classic expanders: the PCF8574A at 0x38 + sub-address k (address bytes
+// 0x70 + 2k), fitted by sub-address in BenchConfig::expanders.
+inline constexpr std::uint8_t kClassicExpanderBase = 0x38;
+inline constexpr int kClassicExpanderCount = 8;
+
 struct BenchConfig {
     std::uint64_t access_ns = 1000;  // simulated time of one port access
     std::uint64_t yield_ns = 0;      // simulated time of sleep_ms(0)
     Geometry geometry;               // 16x2
-    std::uint8_t expanders = 0x01;   // bit k: a PCF8574 at sub-address k (address byte 0x70 + 2k)
-    bool display = true;             // the HD44780 on the expander at sub-address 0
+    std::uint8_t expanders = 0x01;   // bit k: a PCF8574A at sub-address k (0x38 + k, address byte 0x70 + 2k)
+    std::vector<DeviceSpec> devices; // more devices, e.g. {"pcf8574", 0x20}; one per address
+    bool display = true;             // an HD44780 module on an expander's pins:
+    std::uint8_t display_expander = kClassicExpanderBase;  // on the expander at this address
+    std::string display_wiring = "classic";                // with this wiring (sim/wiring.h)
+    bool check_expander_timing = false;  // every PCF8574 records breaches of its 100 kHz rating
     PortFitting port_378 = PortFitting::Adapter;
     PortFitting port_278 = PortFitting::Absent;
     PortFitting port_3bc = PortFitting::Absent;
     std::uint8_t data_input = 0xFF;  // what the data lines read while control bit 5 makes them inputs
-    bool bus_monitor = true;         // record every bus event (turn off for raw speed)
+    bool bus_monitor = true;         // decode the bus (turn off for raw speed)
+    std::size_t bus_recent_transactions = 1000;  // the monitor keeps this many transactions' events
+    bool bus_capture_all = false;    // ... or every event since the last clear()
     Faults faults;
 };
 

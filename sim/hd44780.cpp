@@ -3,14 +3,15 @@
 #include "sim/hd44780.h"
 
 #include <cstdio>
-
-#include "sim/wiring.h"
+#include <stdexcept>
 
 namespace lptbus::sim {
 namespace {
 
-using namespace wiring;
-
+using line::kDataShift;
+constexpr std::uint8_t kPinE = line::kE;
+constexpr std::uint8_t kPinRW = line::kRW;
+constexpr std::uint8_t kPinRS = line::kRS;
 constexpr std::uint8_t kControlPins = kPinRS | kPinRW;
 constexpr std::uint8_t kUnconnectedLowHalf = 0x0F;  // DB0-DB3 pulled up inside the controller
 constexpr std::uint8_t kLowHalf = 0x0F;
@@ -18,7 +19,7 @@ constexpr std::uint8_t kBusyFlag = 0x80;
 constexpr std::uint8_t kAddressCounterBits = 0x7F;
 constexpr std::uint8_t kCgramAddressBits = 0x3F;
 constexpr std::uint8_t kBlank = 0x20;
-constexpr std::size_t kViolationsKept = 1000;
+constexpr int kFirstLineSignal = static_cast<int>(Signal::E);
 
 // Instruction bytes: the highest set bit says which instruction it is.
 constexpr std::uint8_t kSetDdramAddress = 0x80;
@@ -60,15 +61,78 @@ std::string byte_text(std::uint8_t value)
     return text;
 }
 
+const DisplayWiring& wiring_named(const std::string& name)
+{
+    const DisplayWiring* wiring = find_wiring(name.empty() ? kDisplayWirings.front().name : name);
+    if (wiring == nullptr) throw std::invalid_argument("no display wiring called '" + name + "'");
+    return *wiring;
+}
+
 }  // namespace
 
-void Hd44780::power_on(Geometry g, bool present, bool busy_forever)
+Hd44780::Hd44780(std::uint8_t expander, const DisplayWiring& wiring, Geometry geometry)
+    : Device(expander), wiring_(wiring), map_(wiring), geometry_(geometry)
 {
-    present_ = present;
-    geometry_ = g;
     ddram_.fill(kBlank);  // the internal reset clears the display
-    busy_until_ = kPowerOnNs;
-    busy_forever_ = busy_forever;
+}
+
+Hd44780::Hd44780(const DeviceSpec& spec, const BenchConfig& config)
+    : Hd44780(spec.address, wiring_named(spec.variant), config.geometry)
+{
+}
+
+void Hd44780::connect(DeviceHost& host)
+{
+    PinPort* pins = host.pins_at(address());
+    if (pins == nullptr) {
+        if (!present()) return;  // a display left out needs no expander
+        char text[64];
+        std::snprintf(text, sizeof text, "no expander at 0x%02X for the display to hang on", address());
+        throw std::invalid_argument(text);
+    }
+    lines_ = map_.lines(pins->attach(*this));
+    busy_changed();
+}
+
+// Power-on and execution times end here: the busy flag falls.
+void Hd44780::on_wake()
+{
+    board().emit(Signal::Busy, busy_flag());
+}
+
+void Hd44780::set_busy_forever(bool forever)
+{
+    busy_forever_ = forever;
+    busy_changed();
+}
+
+void Hd44780::busy_changed()
+{
+    const bool busy = busy_flag();
+    board().emit(Signal::Busy, busy);
+    wake_at(busy && !busy_forever_ ? busy_until_ : kNever);
+}
+
+void Hd44780::emit_lines(std::uint8_t changed)
+{
+    if (changed == 0 || !board().listened_to()) return;
+    for (int k = 0; k < line::kCount; ++k) {
+        if (((changed >> k) & 1) != 0) {
+            board().emit(static_cast<Signal>(kFirstLineSignal + k), ((lines_ >> k) & 1) != 0);
+        }
+    }
+}
+
+std::uint8_t Hd44780::on_pins(std::uint8_t before, std::uint8_t after)
+{
+    const std::uint8_t lines_before = map_.lines(before);
+    lines_ = map_.lines(after);
+    emit_lines(static_cast<std::uint8_t>(lines_before ^ lines_));
+    if (!present()) return 0;
+    const std::uint64_t busy_until = busy_until_;
+    const std::uint8_t drive = on_lines(lines_before, lines_, now());
+    if (busy_until_ != busy_until) busy_changed();
+    return map_.pins(drive);
 }
 
 int Hd44780::ddram_index(int address) const
@@ -114,16 +178,13 @@ std::string Hd44780::row(int r) const
 std::string Hd44780::violations_text() const
 {
     std::string text;
-    for (const Violation& v : violations_) text += v.text + '\n';
+    for (const Violation& v : violations_.kept()) text += v.text + '\n';
     return text;
 }
 
 void Hd44780::violate(Violation::Kind kind, std::uint64_t now, std::string text)
 {
-    ++violation_count_;
-    if (violations_.size() < kViolationsKept) {
-        violations_.push_back(Violation{kind, now, time_text(now) + ": " + std::move(text)});
-    }
+    violations_.add(Violation{kind, now, time_text(now) + ": " + std::move(text)});
 }
 
 void Hd44780::set_busy(std::uint64_t now, std::uint64_t duration)
@@ -131,11 +192,13 @@ void Hd44780::set_busy(std::uint64_t now, std::uint64_t duration)
     busy_until_ = now + duration;
 }
 
-std::uint8_t Hd44780::on_pins(std::uint8_t before, std::uint8_t after, std::uint64_t now)
+std::uint8_t Hd44780::on_lines(std::uint8_t before, std::uint8_t after, std::uint64_t now)
 {
-    if (!present_) return 0;
     const bool e_before = (before & kPinE) != 0;
     const bool e_after = (after & kPinE) != 0;
+    if (!e_before && e_after && ((before ^ after) & kControlPins) != 0) {
+        violate(Violation::Kind::NoSetupBeforeE, now, "RS or R/W changed in the write that raised E: no set-up time");
+    }
     if (pulse_ && (after & kControlPins) != pulse_ctl_) {
         violate(Violation::Kind::ChangedWhileEHigh, now, "RS or R/W changed while E was high");
         if (e_after) pulse_ctl_ = after & kControlPins;  // a change at the falling edge keeps the old
@@ -207,7 +270,11 @@ void Hd44780::begin_read(std::uint8_t, std::uint64_t now)
                 violate(Violation::Kind::ReadWhileBusy, now,
                         std::string("data read while busy until ") +
                             (busy_forever_ ? "never" : time_text(busy_until_)));
+            } else if (read_invalid_) {
+                violate(Violation::Kind::ReadAfterWrite, now,
+                        "data read right after a data write with no address set between: invalid data");
             }
+            read_invalid_ = false;
             read_value_ = read_data();
         } else {
             read_value_ = static_cast<std::uint8_t>((busy(now) ? kBusyFlag : 0) | (ac_ & kAddressCounterBits));
@@ -271,6 +338,7 @@ void Hd44780::step_address(bool up)
 void Hd44780::write_data(std::uint8_t byte, std::uint64_t now)
 {
     ++data_writes_;
+    read_invalid_ = true;
     if (cgram_mode_) {
         cgram_[ac_ & kCgramAddressBits] = byte;
     } else {
@@ -293,9 +361,11 @@ void Hd44780::execute_instruction(std::uint8_t byte, std::uint64_t now)
     if ((byte & kSetDdramAddress) != 0) {
         ac_ = byte & kAddressCounterBits;
         cgram_mode_ = false;
+        read_invalid_ = false;
     } else if ((byte & kSetCgramAddress) != 0) {
         ac_ = byte & kCgramAddressBits;
         cgram_mode_ = true;
+        read_invalid_ = false;
     } else if ((byte & kFunctionSet) != 0) {
         eight_bit_ = (byte & kFunctionEightBit) != 0;
         second_half_ = false;
@@ -304,6 +374,7 @@ void Hd44780::execute_instruction(std::uint8_t byte, std::uint64_t now)
         shift_ %= two_lines_ ? kLineLengthTwoLines : kLineLengthOneLine;
     } else if ((byte & kShift) != 0) {
         const bool right = (byte & kShiftRight) != 0;
+        read_invalid_ = false;
         if ((byte & kShiftDisplay) != 0) {
             shift_ = (shift_ + (right ? length - 1 : 1)) % length;  // content moves right: window moves left
         } else {

@@ -1,7 +1,8 @@
-// An HD44780-compatible character display as the bench models it.
+// An HD44780-compatible character display module as the bench models it:
+// the controller, its glass and the backlight switch.
 //
-// Wired to the expander at sub-address 0: P0 E, P1 R/W,
-// P2 RS, P3 backlight, P4-P7 DB4-DB7; DB0-DB3 are unconnected and read as 1
+// It hangs on an expander's pins through a wiring (sim/wiring.h: the classic
+// layout or the common backpack's); DB0-DB3 are unconnected and read as 1
 // (the controller's pull-ups), so in 8-bit mode a nibble N arrives as 0xN F.
 //
 // Power-on: 8-bit mode, busy for kPowerOnNs; the first two instructions
@@ -18,7 +19,13 @@
 //     is dropped (a data read still drives the data);
 //   - the two halves of one byte disagree in RS or R/W ("nibble out of step"):
 //     the byte is dropped;
-//   - RS or R/W changes while E is high.
+//   - RS or R/W changes while E is high;
+//   - RS or R/W changes in the same expander write that raises E: the
+//     controller needs 40 ns of set-up before E rises, and one expander
+//     write changes every pin at once;
+//   - a data read right after a data write, with no set-address (DDRAM or
+//     CGRAM address, cursor or display shift) between: the datasheet says
+//     that read gives invalid data (the model still gives the RAM's).
 // Reading the busy flag (RS 0, R/W 1) is always allowed.
 //
 // DDRAM: 80 cells; 1-line map 0x00-0x4F, 2-line map 0x00-0x27 and 0x40-0x67.
@@ -32,6 +39,9 @@
 #include <vector>
 
 #include "sim/config.h"
+#include "sim/device.h"
+#include "sim/records.h"
+#include "sim/wiring.h"
 
 namespace lptbus::sim {
 
@@ -45,13 +55,15 @@ struct Violation {
         ReadWhileBusy,
         NibbleOutOfStep,
         ChangedWhileEHigh,
+        NoSetupBeforeE,
+        ReadAfterWrite,
     };
     Kind kind = Kind::WriteWhileBusy;
     std::uint64_t time_ns = 0;
     std::string text;  // e.g. "15.2 ms: write of 0x28 while busy until 15.3 ms"
 };
 
-class Hd44780 {
+class Hd44780 final : public Device, public PinDevice {
 public:
     static constexpr std::uint64_t kPowerOnNs = 15'000'000;
     static constexpr std::uint64_t kFirstInitNs = 4'100'000;
@@ -60,8 +72,19 @@ public:
     static constexpr std::uint64_t kClearHomeNs = 1'520'000;
     static constexpr std::uint64_t kRamExtraNs = 4'000;
 
-    bool present() const { return present_; }
+    // On the expander at `expander` (7-bit address).
+    Hd44780(std::uint8_t expander, const DisplayWiring& wiring, Geometry geometry);
+    Hd44780(const DeviceSpec& spec, const BenchConfig& config);  // for the device registry
+
     Geometry geometry() const { return geometry_; }
+    const DisplayWiring& wiring() const { return wiring_; }
+
+    // Its lines as the expander's pins drive them, bit k = Signal::E + k
+    // (E, R/W, RS, backlight, DB4-DB7).
+    std::uint8_t lines() const { return lines_; }
+    bool backlight() const { return (lines_ & line::kBacklight) != 0; }
+    // The busy flag as it stands now (never set on a display that is absent).
+    bool busy_flag() const { return present() && busy(now()); }
 
     // Memory
     const std::array<std::uint8_t, 80>& ddram_cells() const { return ddram_; }
@@ -88,21 +111,27 @@ public:
     bool busy_forever() const { return busy_forever_; }
 
     // History
-    std::size_t violation_count() const { return violation_count_; }
-    const std::vector<Violation>& violations() const { return violations_; }  // first 1000
+    std::size_t violation_count() const { return violations_.count(); }
+    const std::vector<Violation>& violations() const { return violations_.kept(); }  // the first 1000
     std::string violations_text() const;  // one per line
     unsigned instructions_executed() const { return instructions_; }
     unsigned data_written() const { return data_writes_; }
     unsigned data_read() const { return data_reads_; }
 
+    std::uint8_t on_pins(std::uint8_t before, std::uint8_t after) override;
+
 private:
     friend class detail::BenchCore;
 
-    void power_on(Geometry g, bool present, bool busy_forever);
+    void connect(DeviceHost& host) override;
+    void on_wake() override;
+    void set_busy_forever(bool forever);
+    void busy_changed();
+    void emit_lines(std::uint8_t changed);
     bool busy(std::uint64_t now) const { return busy_forever_ || now < busy_until_; }
-    // Pins of the expander changed (old -> now); returns the DB7-DB4 pull-down
-    // mask (bits 4-7) the display now puts on the pins.
-    std::uint8_t on_pins(std::uint8_t before, std::uint8_t after, std::uint64_t now);
+    // The lines changed (old -> now); returns the DB7-DB4 pull-down mask
+    // (line bits) the display now puts on them.
+    std::uint8_t on_lines(std::uint8_t before, std::uint8_t after, std::uint64_t now);
     void take_half(std::uint8_t pins, std::uint64_t now);   // E fell, R/W low
     void begin_read(std::uint8_t pins, std::uint64_t now);  // E rose, R/W high
     void end_read(std::uint8_t pins, std::uint64_t now);    // E fell, R/W high
@@ -114,7 +143,9 @@ private:
     int ddram_index(int address) const;
     void set_busy(std::uint64_t now, std::uint64_t duration);
 
-    bool present_ = false;
+    const DisplayWiring& wiring_;
+    PinMap map_;
+    std::uint8_t lines_ = 0xFF;
     Geometry geometry_;
     std::array<std::uint8_t, 80> ddram_{};
     std::array<std::uint8_t, 64> cgram_{};
@@ -129,7 +160,7 @@ private:
     bool increment_ = true;
     bool shift_on_write_ = false;
     int shift_ = 0;
-    std::uint64_t busy_until_ = 0;
+    std::uint64_t busy_until_ = kPowerOnNs;
     bool busy_forever_ = false;
     int init_steps_ = 0;  // instructions executed since power-on (for the init waits)
 
@@ -142,9 +173,9 @@ private:
     std::uint8_t high_half_ = 0;
     std::uint8_t read_value_ = 0;  // byte being read out
     std::uint8_t drive_ = 0;       // DB7-DB4 pull-down mask while driving
+    bool read_invalid_ = false;    // a data write since the last set-address
 
-    std::size_t violation_count_ = 0;
-    std::vector<Violation> violations_;
+    FirstRecords<Violation> violations_;
     unsigned instructions_ = 0;
     unsigned data_writes_ = 0;
     unsigned data_reads_ = 0;

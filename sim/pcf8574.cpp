@@ -1,117 +1,51 @@
-// The expander's I2C slave: a state machine driven by bus conditions and SCL
-// edges. Data changes on SDA only while SCL is low, so every SDA change of
-// ours is made on a falling SCL edge.
+// The expander's pins and its bus timing check; the bus side is the shared
+// slave engine (sim/i2c_slave.h).
 #include "sim/pcf8574.h"
 
-#include "sim/bench_core.h"
+#include <cstdio>
 
 namespace lptbus::sim {
 namespace {
-constexpr int kBitsPerByte = 8;
-constexpr std::uint8_t kReadBit = 0x01;
-constexpr std::uint8_t kAddressBits = 0xFE;
+
+// The part is rated for standard mode: SCL up to 100 kHz and every interval
+// at least the standard-mode minimum (the datasheet's bus timing table).
+constexpr const ModeLimits& kRating = kStandardMode;
+
+std::string microseconds(std::uint64_t ns)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f us", static_cast<double>(ns) / 1000.0);
+    return text;
+}
+
 }  // namespace
 
-void Pcf8574::on_start()
+Pcf8574::Pcf8574(std::uint8_t address, bool check_timing) : I2cSlave(address)
 {
-    state_ = State::Address;
-    bits_ = 0;
-    shift_ = 0;
-    sda_low_ = false;
+    if (check_timing) watch_edges();
 }
 
-void Pcf8574::on_stop()
+Pcf8574::Pcf8574(const DeviceSpec& spec, const BenchConfig& config)
+    : Pcf8574(spec.address, config.check_expander_timing)
 {
-    state_ = State::Idle;
-    sda_low_ = false;
 }
 
-void Pcf8574::on_scl_rise(bool sda)
+// Outputs change at the data acknowledge.
+void Pcf8574::received(std::uint8_t byte)
 {
-    switch (state_) {
-    case State::Address:
-    case State::Receive:
-        shift_ = static_cast<std::uint8_t>((shift_ << 1) | (sda ? 1 : 0));
-        ++bits_;
-        break;
-    case State::AddressAck:
-        if (read_) out_ = core_->sample(*this);  // inputs captured at the address acknowledge
-        break;
-    case State::ReceiveAck:
-        core_->latch(*this, shift_);  // outputs change at the data acknowledge
-        break;
-    case State::TransmitAck:
-        master_ack_ = !sda;
-        if (master_ack_) out_ = core_->sample(*this);
-        break;
-    case State::Idle:
-    case State::Transmit:
-    case State::Ignore:
-        break;
-    }
+    latch_ = byte;
+    ++bytes_written_;
+    snapshot_ = static_cast<std::uint8_t>(latch_ & ~(outside_ | attached_pull_));
+    update_pins();
 }
 
-void Pcf8574::on_scl_fall()
+// Inputs are captured at the acknowledge before each byte sent.
+std::uint8_t Pcf8574::next_to_send()
 {
-    switch (state_) {
-    case State::Address:
-        if (bits_ < kBitsPerByte) break;
-        if ((shift_ & kAddressBits) == address_byte()) {
-            read_ = (shift_ & kReadBit) != 0;
-            sda_low_ = true;  // acknowledge our address
-            state_ = State::AddressAck;
-        } else {
-            state_ = State::Ignore;
-        }
-        break;
-    case State::AddressAck:
-        sda_low_ = false;
-        bits_ = 0;
-        shift_ = 0;
-        if (read_) {
-            state_ = State::Transmit;
-            put_bit();
-        } else {
-            state_ = State::Receive;
-        }
-        break;
-    case State::Receive:
-        if (bits_ < kBitsPerByte) break;
-        if (nack_data_) {
-            state_ = State::Ignore;  // leaves SDA released: NACK
-        } else {
-            sda_low_ = true;
-            state_ = State::ReceiveAck;
-        }
-        break;
-    case State::ReceiveAck:
-        sda_low_ = false;
-        bits_ = 0;
-        shift_ = 0;
-        state_ = State::Receive;
-        break;
-    case State::Transmit:
-        ++bits_;
-        if (bits_ < kBitsPerByte) {
-            put_bit();
-        } else {
-            sda_low_ = false;  // the master's turn to acknowledge
-            state_ = State::TransmitAck;
-        }
-        break;
-    case State::TransmitAck:
-        if (master_ack_) {
-            bits_ = 0;
-            state_ = State::Transmit;
-            put_bit();
-        } else {
-            state_ = State::Ignore;
-        }
-        break;
-    case State::Idle:
-    case State::Ignore:
-        break;
-    }
+    ++bytes_read_;
+    snapshot_ = pins_;
+    update_pins();
+    return pins_;
 }
 
 void Pcf8574::pull_low(int k)
@@ -127,7 +61,71 @@ void Pcf8574::release(int k)
 void Pcf8574::set_pulled_from_outside(std::uint8_t mask)
 {
     outside_ = mask;
-    if (core_ != nullptr) core_->outside_changed(*this);
+    update_pins();
+}
+
+std::uint8_t Pcf8574::attach(PinDevice& device)
+{
+    attached_.push_back(&device);
+    return pins_;
+}
+
+// A pin is high while its latch bit is 1 and nothing pulls it low. Devices
+// on the pins may answer a change by pulling pins themselves (a display
+// driving DB4-DB7 while E is high): loop until the pins hold still.
+void Pcf8574::update_pins()
+{
+    for (;;) {
+        const auto pins = static_cast<std::uint8_t>(latch_ & ~(outside_ | attached_pull_));
+        if (pins == pins_) break;
+        const std::uint8_t before = pins_;
+        pins_ = pins;
+        std::uint8_t pull = 0;
+        for (PinDevice* device : attached_) pull |= device->on_pins(before, pins);
+        attached_pull_ = pull;
+    }
+    interrupt_ = present() && pins_ != snapshot_;
+    if (plugged_in()) {
+        board().interrupt().drive(interrupt_driver_, interrupt_);
+        board().resolve_interrupt();
+    }
+}
+
+void Pcf8574::presence_changed()
+{
+    if (!present() && plugged_in()) {
+        interrupt_ = false;
+        board().interrupt().drive(interrupt_driver_, false);
+        board().resolve_interrupt();
+    }
+    I2cSlave::presence_changed();
+}
+
+void Pcf8574::on_edge(Signal net, bool level)
+{
+    check(net == Signal::Scl ? meter_.on_scl(now(), level) : meter_.on_sda(now(), level));
+}
+
+void Pcf8574::check(const Intervals& intervals)
+{
+    for (const Interval& interval : intervals) {
+        const std::uint64_t limit = kRating.minimum(interval.parameter);
+        if (interval.ns < limit) {
+            timing_violations_.add(BusTimingViolation{interval.parameter, interval.ns, limit, interval.at_ns});
+        }
+    }
+}
+
+std::string Pcf8574::timing_violations_text() const
+{
+    std::string text;
+    for (const BusTimingViolation& v : timing_violations()) {
+        const std::string_view name =
+            v.parameter == TimingParameter::ClockPeriod ? "clock period" : parameter_name(v.parameter);
+        text += microseconds(v.time_ns) + ": " + std::string(name) + " " + microseconds(v.measured_ns) +
+                ", below " + microseconds(v.limit_ns) + "\n";
+    }
+    return text;
 }
 
 }  // namespace lptbus::sim

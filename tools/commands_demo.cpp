@@ -71,9 +71,9 @@ int demo(Session& session)
     out << bench->picture();
     heading(out, "timing");
     out << timing_summary(*timing) << '\n';
-    const auto& modes = sim::trace::kBusModes;
+    const auto& modes = sim::kBusModes;
     const bool all_met = std::all_of(modes.begin(), modes.end(),
-                                     [&](sim::trace::BusMode mode) { return timing->meets(mode); });
+                                     [&](sim::BusMode mode) { return timing->meets(mode); });
     if (!all_met) {
         out << "(that is at --delay " << session.options().delay
             << "; 'lptbus --sim timing --find' gives the smallest delay that meets each mode)\n";

@@ -14,6 +14,7 @@ namespace lptbus::tool {
 
 namespace {
 
+using namespace sim;
 using namespace sim::trace;
 
 constexpr std::string_view kWorkload =

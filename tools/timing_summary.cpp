@@ -4,6 +4,7 @@
 
 namespace lptbus::tool {
 
+using namespace sim;
 using namespace sim::trace;
 
 namespace {

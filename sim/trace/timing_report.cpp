@@ -45,8 +45,8 @@ std::string row(std::string_view name, const std::string& a, const std::string& 
 
 void TimingMonitor::print(std::ostream& out) const
 {
-    out << "I2C timing: " << transactions_ << " transactions, " << repeated_starts_ << " repeated STARTs, "
-        << stops_ << " STOPs, " << bit_clocks_ << " bit clocks\n";
+    out << "I2C timing: " << transactions() << " transactions, " << repeated_starts() << " repeated STARTs, "
+        << stops() << " STOPs, " << bit_clocks() << " bit clocks\n";
     out << row("", "min", "typical", "max");
     for (const TimingParameter parameter : kTimingParameters) {
         const TimingStatistic& s = statistic(parameter);

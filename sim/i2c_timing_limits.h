@@ -1,13 +1,16 @@
 // The timing rules of the I2C bus for the two speed modes a bit-banged master
 // on this adapter can reach. Every limit here is a lower bound; the clock
-// frequency bound is kept as the shortest allowed clock period.
+// frequency bound is kept as the shortest allowed clock period. They are the
+// bench's own copy, taken from the bus specification and the parts'
+// datasheets: the bench checks the library against them and trusts nothing
+// of the library's.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 
-namespace lptbus::sim::trace {
+namespace lptbus::sim {
 
 // What the timing monitor measures, in nanoseconds.
 enum class TimingParameter : std::uint8_t {
@@ -84,4 +87,4 @@ static_assert(kStandardMode.minimum(TimingParameter::ClockPeriod) ==
 static_assert(kFastMode.minimum(TimingParameter::ClockPeriod) ==
               kNanosecondsPerSecond / kFastMode.max_scl_hz);
 
-}  // namespace lptbus::sim::trace
+}  // namespace lptbus::sim

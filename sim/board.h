@@ -1,0 +1,70 @@
+// What every device of the bench is wired to: the two bus nets, the /INT
+// net, the simulated clock, the wake-up schedule and the listeners that
+// watch the signals. The bench core runs it; devices drive its nets, read
+// its clock, ask to be woken and report their signals through it.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "sim/net.h"
+#include "sim/signals.h"
+
+namespace lptbus::sim {
+
+namespace detail {
+class BenchCore;
+}
+
+// A time that never comes: "no wake-up wanted".
+inline constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
+
+class Board {
+public:
+    Net& scl() { return scl_; }
+    Net& sda() { return sda_; }
+    const Net& scl() const { return scl_; }
+    const Net& sda() const { return sda_; }
+    // Every expander's /INT (open drain, active low), wired to the adapter's
+    // interrupt input. Drive it, then resolve_interrupt().
+    Net& interrupt() { return interrupt_; }
+    const Net& interrupt() const { return interrupt_; }
+    void resolve_interrupt()
+    {
+        if (interrupt_.resolve()) emit(Signal::Interrupt, interrupt_.level());
+    }
+
+    std::uint64_t now() const { return now_; }
+
+    // Someone wants to be woken at this time (the bench calls it back then).
+    void schedule(std::uint64_t ns)
+    {
+        if (ns < next_wake_) next_wake_ = ns;
+    }
+
+    // A signal has this level now; listeners hear of it if it changed.
+    void emit(Signal signal, bool level)
+    {
+        if (!listeners_.empty()) emit_changed(signal, level);
+    }
+    bool listened_to() const { return !listeners_.empty(); }
+
+private:
+    friend class detail::BenchCore;
+
+    void emit_changed(Signal signal, bool level);
+    // Starts with the levels each signal has now (bit per Signal).
+    void add_listener(SignalListener* listener, std::uint32_t levels);
+    void remove_listener(SignalListener* listener);
+
+    Net scl_;
+    Net sda_;
+    Net interrupt_;
+    std::uint64_t now_ = 0;
+    std::uint64_t next_wake_ = kNever;
+    std::vector<SignalListener*> listeners_;
+    std::uint32_t emitted_ = 0;  // levels last told to the listeners, bit per Signal
+};
+
+}  // namespace lptbus::sim

@@ -1,0 +1,62 @@
+#include "sim/device_registry.h"
+
+#include <array>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+#include "sim/hd44780.h"
+#include "sim/pcf8574.h"
+
+namespace lptbus::sim {
+namespace {
+
+template <class Model>
+std::unique_ptr<Device> make(const DeviceSpec& spec, const BenchConfig& config)
+{
+    return std::make_unique<Model>(spec, config);
+}
+
+// The PCF8574's address pins A2-A0 pick one of eight addresses above a base
+// fixed by the part: 0x20 for the PCF8574, 0x38 for the PCF8574A.
+constexpr std::array<DeviceType, 3> kDeviceTypes = {{
+    {"pcf8574", "PCF8574 8-bit I/O expander", 0x20, 0x27, false, make<Pcf8574>},
+    {"pcf8574a", "PCF8574A 8-bit I/O expander", 0x38, 0x3F, false, make<Pcf8574>},
+    {"hd44780", "HD44780 display module on an expander (classic or backpack wiring)", 0x00, 0x7F, true,
+     make<Hd44780>},
+}};
+
+std::string hex(std::uint8_t address)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", address);
+    return text;
+}
+
+}  // namespace
+
+std::span<const DeviceType> device_types()
+{
+    return kDeviceTypes;
+}
+
+const DeviceType* find_device_type(std::string_view name)
+{
+    for (const DeviceType& type : kDeviceTypes) {
+        if (type.name == name) return &type;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<Device> make_device(const DeviceSpec& spec, const BenchConfig& config)
+{
+    const DeviceType* type = find_device_type(spec.type);
+    if (type == nullptr) throw std::invalid_argument("no device type called '" + spec.type + "'");
+    if (spec.address < type->lowest_address || spec.address > type->highest_address) {
+        throw std::invalid_argument(spec.type + " cannot sit at " + hex(spec.address) + " (" +
+                                    hex(type->lowest_address) + "-" + hex(type->highest_address) + ")");
+    }
+    return type->make(spec, config);
+}
+
+}  // namespace lptbus::sim

@@ -1,0 +1,89 @@
+// Measures the I2C timing parameters between the edges of SCL and SDA, as
+// they happen, and hands each finished interval to the caller.
+//
+// Measurement points, chosen for a master that changes SDA only while SCL
+// is low and holds SCL low as long as it likes:
+//   - a clock "carries a bit" when SDA stays put while SCL is high; its
+//     tHIGH, its tSU;DAT (last SDA change in the low period before it to
+//     its rise) and its period (from the rise of the previous bit clock,
+//     with no START or STOP between) are taken when SCL falls again;
+//   - tLOW is every SCL low inside a transaction, and tHD;DAT is the first
+//     SDA change after an SCL fall inside a transaction;
+//   - a transaction runs from a START on a free bus to the next STOP; a
+//     repeated START stays within it. Transactions are numbered from 1.
+// Edges at the same instant count in the order they arrive, which is the
+// order in which the bench resolved them.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "sim/i2c_timing_limits.h"
+
+namespace lptbus::sim {
+
+struct Interval {
+    TimingParameter parameter = TimingParameter::Low;
+    std::uint64_t ns = 0;       // its length
+    std::uint64_t at_ns = 0;    // when it was measured
+};
+
+// The intervals one edge finishes: at most three (tHIGH, tSU;DAT and the
+// clock period when a bit clock ends).
+class Intervals {
+public:
+    const Interval* begin() const { return items_.data(); }
+    const Interval* end() const { return items_.data() + count_; }
+    void add(TimingParameter parameter, std::uint64_t ns, std::uint64_t at_ns)
+    {
+        items_[count_++] = Interval{parameter, ns, at_ns};
+    }
+
+private:
+    std::array<Interval, 3> items_{};
+    std::size_t count_ = 0;
+};
+
+class IntervalMeter {
+public:
+    // The nets' levels when measuring begins; a free bus has both high.
+    explicit IntervalMeter(bool scl = true, bool sda = true) : scl_(scl), sda_(sda) {}
+
+    // An edge of either net; a "change" to the level a net already has is ignored.
+    Intervals on_scl(std::uint64_t time_ns, bool level);
+    Intervals on_sda(std::uint64_t time_ns, bool level);
+
+    std::uint64_t transactions() const { return transactions_; }
+    std::uint64_t repeated_starts() const { return repeated_starts_; }
+    std::uint64_t stops() const { return stops_; }
+    std::uint64_t bit_clocks() const { return bit_clocks_; }
+
+private:
+    enum class BusState : std::uint8_t { Free, Busy };
+
+    void on_start(std::uint64_t time_ns, Intervals& out);
+    void on_stop(std::uint64_t time_ns, Intervals& out);
+
+    bool scl_;
+    bool sda_;
+    BusState state_ = BusState::Free;
+
+    std::uint64_t scl_rise_ns_ = 0;
+    std::uint64_t scl_fall_ns_ = 0;
+    std::uint64_t sda_change_ns_ = 0;
+    std::uint64_t start_ns_ = 0;
+    std::optional<std::uint64_t> stop_ns_;             // last STOP, for tBUF
+    std::optional<std::uint64_t> bit_clock_rise_ns_;   // previous bit clock, for the period
+    bool scl_rose_in_transaction_ = false;
+    bool condition_while_high_ = false;  // a START or STOP since SCL rose
+    bool sda_changed_while_low_ = false;
+
+    std::uint64_t transactions_ = 0;
+    std::uint64_t repeated_starts_ = 0;
+    std::uint64_t stops_ = 0;
+    std::uint64_t bit_clocks_ = 0;
+};
+
+}  // namespace lptbus::sim
