@@ -57,7 +57,7 @@ void Session::take_library_back()
 
 void Session::begin_command()
 {
-    // The monitor keeps every event; only this command's are of interest.
+    // Only this command's transactions are of interest.
     if (sim::Bench* b = backend_->bench()) b->bus().clear();
 }
 

@@ -44,6 +44,8 @@ sim::BenchConfig config_from(const GlobalOptions& options)
     default: config.port_378 = sim::PortFitting::Adapter; break;
     }
     config.faults = faults_from(b.faults);
+    // -v prints every transaction of a command, however many there are.
+    config.bus_capture_all = options.verbose;
     return config;
 }
 

@@ -38,8 +38,9 @@ using DelayProgress = std::function<void(int port_delay, const TimingMonitor& me
 inline constexpr int kMaxSearchedDelay = 10'000;
 
 // Runs the workload once at this access time and delay and returns the
-// timing measured on the wire. It installs a bench of its own in place of
-// any other, and leaves the built-in services and this port delay behind.
+// timing measured on the wire. It installs a bench of its own over whatever
+// services are in use, puts those back when done, and leaves this port
+// delay behind.
 TimingMonitor measure_workload(std::uint64_t access_ns, int port_delay);
 
 // Tries delays 0, 1, 2, ... up to max_delay. Every interval on the bus grows

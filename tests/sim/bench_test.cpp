@@ -2,6 +2,7 @@
 // platform services exactly as the library touches them.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -173,6 +174,50 @@ TEST(Bench, OnlyTheInstalledBenchUninstalls)
     EXPECT_EQ(first.accesses(), 0u);
     second.uninstall();
     EXPECT_FALSE(second.installed());
+}
+
+// Whose services the library calls now: the bench whose accesses go up.
+Bench* answering(std::initializer_list<Bench*> benches)
+{
+    std::vector<std::uint64_t> before;
+    for (Bench* b : benches) before.push_back(b->accesses());
+    inp32(kStatus);
+    std::size_t i = 0;
+    for (Bench* b : benches) {
+        if (b->accesses() != before[i++]) return b;
+    }
+    return nullptr;
+}
+
+TEST(Bench, AnInnerBenchGoingOutOfScopeLeavesTheOuterOneInstalled)
+{
+    Bench outer;
+    outer.install();
+    {
+        Bench inner;
+        inner.install();
+        EXPECT_EQ(answering({&outer, &inner}), &inner);
+    }
+    EXPECT_TRUE(outer.installed());
+    EXPECT_EQ(answering({&outer}), &outer);
+}
+
+TEST(Bench, ABenchGoingOutOfTurnHandsItsPredecessorToTheOneAbove)
+{
+    Bench bottom;
+    std::optional<Bench> middle(std::in_place);
+    Bench top;
+    bottom.install();
+    middle->install();
+    top.install();
+    middle.reset();  // goes while top is installed
+    EXPECT_EQ(answering({&bottom, &top}), &top);
+    top.uninstall();
+    EXPECT_EQ(answering({&bottom, &top}), &bottom);
+    bottom.uninstall();
+    lptbus_platform now{};
+    lptbus_get_platform(&now);
+    EXPECT_NE(now.context, bottom.platform().context);
 }
 
 }  // namespace

@@ -242,6 +242,50 @@ TEST_F(DisplayProtocol, ALoneNibblePutsTheTransfersOutOfStep)
     EXPECT_EQ(d.ddram(0x00), ' ');
 }
 
+// Breaches the library never makes, each driven by hand after lcd_init.
+struct Breach {
+    const char* name;
+    void (*drive)();
+    Violation::Kind recorded;
+};
+
+class DisplayBreaches : public DisplayProtocol, public ::testing::WithParamInterface<Breach> {};
+
+TEST_P(DisplayBreaches, AreRecorded)
+{
+    GetParam().drive();
+    const Hd44780& d = on.bench.display();
+    ASSERT_EQ(d.violation_count(), 1u) << d.violations_text();
+    EXPECT_EQ(d.violations()[0].kind, GetParam().recorded);
+}
+
+// One expander write both sets RS and raises E: RS gets no set-up time.
+void rs_with_the_rise_of_e()
+{
+    iic_tx_pcf8574(0x08, 0);  // RS 0, E low
+    iic_tx_pcf8574(0x4D, 0);  // RS 1, E high
+    iic_tx_pcf8574(0x4C, 0);
+}
+
+// A character written, then read back with no set-address between.
+void read_right_after_write()
+{
+    lcd_instr(0x80);
+    lcd_wchar('A');
+    for (int half = 0; half < 2; ++half) {  // RS 1, R/W 1, DB4-DB7 released
+        iic_tx_pcf8574(0xFE, 0);
+        iic_tx_pcf8574(0xFF, 0);
+        iic_rx_pcf8574(0);
+        iic_tx_pcf8574(0xFE, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hand, DisplayBreaches,
+    ::testing::Values(Breach{"NoSetUpBeforeE", rs_with_the_rise_of_e, Violation::Kind::NoSetupBeforeE},
+                      Breach{"ReadAfterWrite", read_right_after_write, Violation::Kind::ReadAfterWrite}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
 TEST_F(DisplayProtocol, TheLibrarysOwnSequenceMakesNone)
 {
     lcd_write_str("0123456789ABCDEF");
