@@ -1,6 +1,7 @@
 // The public face of the bench: everything forwards to the core.
 #include "sim/bench.h"
 
+#include <cstdio>
 #include <stdexcept>
 
 #include "sim/bench_core.h"
@@ -86,10 +87,17 @@ std::uint8_t classic_address(int sub_address)
 
 }  // namespace
 
-Pcf8574& Bench::expander(int sub_address) { return core_->expander_at(classic_address(sub_address)); }
-const Pcf8574& Bench::expander(int sub_address) const { return core_->expander_at(classic_address(sub_address)); }
-Pcf8574& Bench::expander_at(std::uint8_t address) { return core_->expander_at(address); }
-const Pcf8574& Bench::expander_at(std::uint8_t address) const { return core_->expander_at(address); }
+Pcf8574& Bench::expander(int sub_address) { return expander_at(classic_address(sub_address)); }
+const Pcf8574& Bench::expander(int sub_address) const { return expander_at(classic_address(sub_address)); }
+
+Device* Bench::device_at(std::uint8_t address) const { return core_->device_at(address); }
+
+std::string Bench::no_device_text(std::uint8_t address)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "no such device at 0x%02X", address);
+    return text;
+}
 
 const Hd44780& Bench::display() const { return *core_->display_; }
 

@@ -67,6 +67,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "lptbus.h"
@@ -145,9 +146,21 @@ public:
     // present() tells whether it is fitted.
     Pcf8574& expander(int sub_address);
     const Pcf8574& expander(int sub_address) const;
-    // The expander at a 7-bit address; std::out_of_range when there is none.
-    Pcf8574& expander_at(std::uint8_t address);
-    const Pcf8574& expander_at(std::uint8_t address) const;
+    // The bus device at a 7-bit address, as its model, e.g.
+    // device<Pcf8574>(0x20); std::out_of_range when none of that model is there.
+    template <class Model>
+    Model& device(std::uint8_t address)
+    {
+        return as<Model>(device_at(address), address);
+    }
+    template <class Model>
+    const Model& device(std::uint8_t address) const
+    {
+        return as<Model>(device_at(address), address);
+    }
+    Pcf8574& expander_at(std::uint8_t address) { return device<Pcf8574>(address); }
+    const Pcf8574& expander_at(std::uint8_t address) const { return device<Pcf8574>(address); }
+    // The display the config describes (BenchConfig::display and after).
     const Hd44780& display() const;
     bool backlight() const;  // the display module's backlight line
 
@@ -169,6 +182,14 @@ public:
     void hold_sda_low(unsigned clocks);
 
 private:
+    Device* device_at(std::uint8_t address) const;
+    template <class Model>
+    static Model& as(Device* device, std::uint8_t address)
+    {
+        if (auto* model = dynamic_cast<Model*>(device)) return *model;
+        throw std::out_of_range(no_device_text(address));
+    }
+    static std::string no_device_text(std::uint8_t address);
     static Bench*& top()
     {
         static Bench* latest = nullptr;

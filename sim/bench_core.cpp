@@ -80,9 +80,9 @@ BenchCore::BenchCore(const BenchConfig& config)
 
 // ---- Devices ----------------------------------------------------------------
 
-Device& BenchCore::fit(std::unique_ptr<Device> device, bool fitted, bool on_pins)
+Device& BenchCore::fit(std::unique_ptr<Device> device, Place place, bool fitted)
 {
-    devices_.push_back(Fitted{std::move(device), fitted, on_pins});
+    devices_.push_back(Fitted{std::move(device), place, fitted});
     Device& d = *devices_.back().device;
     d.set_present(fitted);
     return d;
@@ -110,22 +110,23 @@ void BenchCore::fit_devices()
         if (taken && fitted) throw std::invalid_argument("two devices at " + hex(address));
         if (taken) continue;
         classic_[static_cast<std::size_t>(k)] = devices_.size();
-        fit(std::make_unique<Pcf8574>(address, config_.check_expander_timing), fitted, false);
+        fit(std::make_unique<Pcf8574>(address, config_.check_expander_timing), Place::Bus, fitted);
     }
     for (const DeviceSpec& spec : config_.devices) {
-        const bool on_pins = find_device_type(spec.type) != nullptr && find_device_type(spec.type)->on_pins;
-        const auto address = static_cast<std::size_t>(spec.address - kClassicExpanderBase);
-        if (!on_pins && address < kClassicExpanderCount) classic_[address] = devices_.size();
-        fit(make_device(spec, config_), true, on_pins);
+        const DeviceType* type = find_device_type(spec.type);
+        const Place place = type != nullptr && type->on_pins ? Place::Pins : Place::Bus;
+        const auto classic = static_cast<std::size_t>(spec.address - kClassicExpanderBase);
+        if (place == Place::Bus && classic < kClassicExpanderCount) classic_[classic] = devices_.size();
+        fit(make_device(spec, config_), place);
     }
-    stretcher_ = &static_cast<ClockStretcher&>(fit(std::make_unique<ClockStretcher>(), true, false));
-    stuck_slave_ = &static_cast<StuckSlave&>(fit(std::make_unique<StuckSlave>(), true, false));
+    stretcher_ = &static_cast<ClockStretcher&>(fit(std::make_unique<ClockStretcher>(), Place::Fault));
+    stuck_slave_ = &static_cast<StuckSlave&>(fit(std::make_unique<StuckSlave>(), Place::Fault));
     const DeviceSpec display{"hd44780", config_.display_expander, config_.display_wiring};
-    display_ = &static_cast<Hd44780&>(fit(make_device(display, config_), config_.display, true));
+    display_ = &static_cast<Hd44780&>(fit(make_device(display, config_), Place::Pins, config_.display));
 
-    for (const bool pins_pass : {false, true}) {
+    for (const bool on_pins : {false, true}) {
         for (Fitted& f : devices_) {
-            if (f.on_pins == pins_pass) f.device->plug_into(board_, *this);
+            if ((f.place == Place::Pins) == on_pins) f.device->plug_into(board_, *this);
         }
     }
     refresh_masks();
@@ -139,20 +140,15 @@ void BenchCore::join_bus(BusDevice& device)
 
 PinPort* BenchCore::pins_at(std::uint8_t address)
 {
-    for (Fitted& f : devices_) {
-        if (f.device->address() != address) continue;
-        if (auto* pins = dynamic_cast<PinPort*>(f.device.get())) return pins;
-    }
-    return nullptr;
+    return dynamic_cast<PinPort*>(device_at(address));
 }
 
-Pcf8574& BenchCore::expander_at(std::uint8_t address) const
+Device* BenchCore::device_at(std::uint8_t address) const
 {
     for (const Fitted& f : devices_) {
-        if (f.device->address() != address) continue;
-        if (auto* expander = dynamic_cast<Pcf8574*>(f.device.get())) return *expander;
+        if (f.place == Place::Bus && f.device->address() == address) return f.device.get();
     }
-    throw std::out_of_range("no expander at " + hex(address));
+    return nullptr;
 }
 
 void BenchCore::refresh_masks()

@@ -84,8 +84,8 @@ public:
     void remove_listener(SignalListener* listener);
     bool level(Signal signal) const;
 
-    // The expander at a 7-bit address; std::out_of_range when there is none.
-    Pcf8574& expander_at(std::uint8_t address) const;
+    // The bus device at a 7-bit address, present or not; nullptr if none.
+    Device* device_at(std::uint8_t address) const;
 
     BenchConfig config_;
     std::uint64_t access_ns_;
@@ -100,18 +100,20 @@ public:
     Hd44780* display_ = nullptr;
 
 private:
-    // What the devices were fitted as: a classic expander's slot says
-    // whether BenchConfig::expanders fitted it.
+    // How a device was fitted: on the bus at its address, on an expander's
+    // pins, or on the bus as a fault (at no address); and, for a classic
+    // expander, whether BenchConfig::expanders fitted it.
+    enum class Place : std::uint8_t { Bus, Pins, Fault };
     struct Fitted {
         std::unique_ptr<Device> device;
+        Place place = Place::Bus;
         bool fitted = true;
-        bool on_pins = false;
     };
 
     void join_bus(BusDevice& device) override;
     PinPort* pins_at(std::uint8_t address) override;
 
-    Device& fit(std::unique_ptr<Device> device, bool fitted, bool on_pins);
+    Device& fit(std::unique_ptr<Device> device, Place place, bool fitted = true);
     void fit_devices();
     void refresh_masks();
 

@@ -57,7 +57,8 @@ struct DeviceSpec {
 };
 
 // Classic expanders: the PCF8574A at 0x38 + sub-address k (address bytes
-// 0x70 + 2k), fitted by sub-address in BenchConfig::expanders.
+// 0x70 + 2k), fitted by sub-address in BenchConfig::expanders. The bench's
+// own copy of the address rule, from the part's datasheet, not the library's.
 inline constexpr std::uint8_t kClassicExpanderBase = 0x38;
 inline constexpr int kClassicExpanderCount = 8;
 

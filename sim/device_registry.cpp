@@ -17,8 +17,10 @@ std::unique_ptr<Device> make(const DeviceSpec& spec, const BenchConfig& config)
     return std::make_unique<Model>(spec, config);
 }
 
-// The PCF8574's address pins A2-A0 pick one of eight addresses above a base
-// fixed by the part: 0x20 for the PCF8574, 0x38 for the PCF8574A.
+// One line per model. The address ranges are the parts' own, from their
+// datasheets (the bench's copies, not the library's): the PCF8574's address
+// pins A2-A0 pick one of eight addresses above a base fixed by the part,
+// 0x20 for the PCF8574 and 0x38 for the PCF8574A.
 constexpr std::array<DeviceType, 3> kDeviceTypes = {{
     {"pcf8574", "PCF8574 8-bit I/O expander", 0x20, 0x27, false, make<Pcf8574>},
     {"pcf8574a", "PCF8574A 8-bit I/O expander", 0x38, 0x3F, false, make<Pcf8574>},
