@@ -50,6 +50,11 @@ constexpr std::uint64_t kNsPerMs = 1'000'000;
 // Bus devices are told of edges through 64-bit masks, one bit each.
 constexpr std::size_t kMaxBusDevices = 64;
 
+constexpr std::uint64_t device_bit(std::size_t index)
+{
+    return std::uint64_t{1} << index;
+}
+
 struct Port {
     int base = 0;
     PortFitting fitting = PortFitting::Empty;

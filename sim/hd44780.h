@@ -123,6 +123,9 @@ public:
 private:
     friend class detail::BenchCore;
 
+    static constexpr std::uint8_t kBlank = 0x20;               // a space: the reset fills DDRAM with it
+    static constexpr std::uint8_t kAddressCounterBits = 0x7F;
+
     void connect(DeviceHost& host) override;
     void on_wake() override;
     void set_busy_forever(bool forever);
@@ -132,9 +135,9 @@ private:
     // The lines changed (old -> now); returns the DB7-DB4 pull-down mask
     // (line bits) the display now puts on them.
     std::uint8_t on_lines(std::uint8_t before, std::uint8_t after, std::uint64_t now);
-    void take_half(std::uint8_t pins, std::uint64_t now);   // E fell, R/W low
-    void begin_read(std::uint8_t pins, std::uint64_t now);  // E rose, R/W high
-    void end_read(std::uint8_t pins, std::uint64_t now);    // E fell, R/W high
+    void take_half(std::uint8_t lines, std::uint64_t now);   // E fell, R/W low
+    void begin_read(std::uint8_t lines, std::uint64_t now);  // E rose, R/W high
+    void end_read(std::uint8_t lines, std::uint64_t now);    // E fell, R/W high
     void execute_instruction(std::uint8_t byte, std::uint64_t now);
     void write_data(std::uint8_t byte, std::uint64_t now);
     std::uint8_t read_data() const;

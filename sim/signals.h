@@ -1,7 +1,8 @@
 // The wires of the virtual bench that can be watched from outside: the two
 // resolved bus nets, the adapter's own drivers, its interrupt input, the
-// display expander's pins under their display names and the display's busy
-// flag. A listener hears of a signal only when its level changes.
+// display's lines as its expander's pins drive them (whatever the wiring)
+// and the display's busy flag. A listener hears of a signal only when its
+// level changes.
 #pragma once
 
 #include <cstdint>
@@ -15,14 +16,14 @@ enum class Signal : std::uint8_t {
     AdapterScl,      // adapter's SCL driver: 1 = pulling low
     AdapterSda,      // adapter's SDA driver: 1 = pulling low
     Interrupt,       // adapter's interrupt input (status bit 5 as read)
-    E,               // display expander P0
-    RW,              // P1
-    RS,              // P2
-    BL,              // P3
-    DB4,             // P4
-    DB5,             // P5
-    DB6,             // P6
-    DB7,             // P7
+    E,               // the display's lines: E (P0 in the classic wiring)
+    RW,              // R/W (P1)
+    RS,              // RS (P2)
+    BL,              // backlight (P3)
+    DB4,             // DB4-DB7 (P4-P7)
+    DB5,
+    DB6,
+    DB7,
     Busy,            // display's busy flag
     Count
 };
