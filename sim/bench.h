@@ -135,7 +135,8 @@ public:
     void remove_listener(SignalListener* listener);
     bool level(Signal signal) const;
 
-    // Bus nets (true = high) and the bus monitor
+    // Bus nets (true = high) and the bus monitor (recent transactions and
+    // running counts, or everything: sim/bus_monitor.h)
     bool scl() const;
     bool sda() const;
     BusMonitor& bus();

@@ -146,7 +146,7 @@ private:
     int ddram_index(int address) const;
     void set_busy(std::uint64_t now, std::uint64_t duration);
 
-    const DisplayWiring& wiring_;
+    DisplayWiring wiring_;
     PinMap map_;
     std::uint8_t lines_ = 0xFF;
     Geometry geometry_;
