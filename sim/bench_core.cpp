@@ -189,7 +189,7 @@ void BenchCore::scl_changed(bool level)
     for (std::uint64_t m = watching_; m != 0; m &= m - 1) {
         bus_[static_cast<std::size_t>(std::countr_zero(m))]->on_edge(Signal::Scl, level);
     }
-    // Two loops, so that each edge has a call site of its own to predict.
+    // One loop per edge, so that each call site has one target to predict.
     if (level) {
         for (std::uint64_t m = awake_; m != 0; m &= m - 1) {
             const auto i = static_cast<std::size_t>(std::countr_zero(m));
@@ -218,15 +218,18 @@ void BenchCore::sda_changed(bool level)
     if (!board_.scl_.level()) return;
     if (monitoring_) monitor_.on_sda(level, true, board_.now_);
     std::uint64_t awake = 0;
-    for (std::uint64_t m = present_; m != 0; m &= m - 1) {
-        const auto i = static_cast<std::size_t>(std::countr_zero(m));
-        BusDevice& device = *bus_[i];
-        if (level) {
-            device.on_stop();
-        } else {
-            device.on_start();
+    if (level) {
+        for (std::uint64_t m = present_; m != 0; m &= m - 1) {
+            const auto i = static_cast<std::size_t>(std::countr_zero(m));
+            bus_[i]->on_stop();
+            if (bus_[i]->awake()) awake |= device_bit(i);
         }
-        if (device.awake()) awake |= device_bit(i);
+    } else {
+        for (std::uint64_t m = present_; m != 0; m &= m - 1) {
+            const auto i = static_cast<std::size_t>(std::countr_zero(m));
+            bus_[i]->on_start();
+            if (bus_[i]->awake()) awake |= device_bit(i);
+        }
     }
     awake_ = awake;
 }

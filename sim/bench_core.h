@@ -121,6 +121,7 @@ private:
     Device& fit(std::unique_ptr<Device> device, Place place, bool fitted = true);
     void fit_devices();
     void refresh_masks();
+    void hold(unsigned clocks);
 
     Port* find_port(int address);
     const Port* find_port(int address) const;

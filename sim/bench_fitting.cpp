@@ -58,8 +58,8 @@ void BenchCore::fit_devices()
         if (place == Place::Bus && classic < kClassicExpanderCount) classic_[classic] = devices_.size();
         fit(make_device(spec, config_), place);
     }
-    stretcher_ = &static_cast<ClockStretcher&>(fit(std::make_unique<ClockStretcher>(), Place::Fault));
-    stuck_slave_ = &static_cast<StuckSlave&>(fit(std::make_unique<StuckSlave>(), Place::Fault));
+    stretcher_ = &static_cast<ClockStretcher&>(fit(std::make_unique<ClockStretcher>(), Place::Fault, false));
+    stuck_slave_ = &static_cast<StuckSlave&>(fit(std::make_unique<StuckSlave>(), Place::Fault, false));
     const DeviceSpec display{"hd44780", config_.display_expander, config_.display_wiring};
     display_ = &static_cast<Hd44780&>(fit(make_device(display, config_), Place::Pins, config_.display));
 
@@ -118,7 +118,8 @@ void BenchCore::set_faults(const Faults& faults)
     board_.scl_.drive(stuck_scl_, faults_.scl_stuck_low);
     board_.sda_.drive(stuck_sda_, faults_.sda_stuck_low);
     stretcher_->set_stretch(faults_.scl_stretch_ns);
-    if (new_hold) stuck_slave_->hold(faults_.sda_held_for_clocks);
+    stretcher_->set_present(faults_.scl_stretch_ns != 0);
+    if (new_hold) hold(faults_.sda_held_for_clocks);
     display_->set_busy_forever(faults_.display_busy_forever);
     refresh_masks();
     for (int i = 0; i < port_count_; ++i) drive_adapter(ports_[static_cast<std::size_t>(i)]);
@@ -128,9 +129,16 @@ void BenchCore::set_faults(const Faults& faults)
 
 void BenchCore::hold_sda_low(unsigned clocks)
 {
-    stuck_slave_->hold(clocks);
+    hold(clocks);
     refresh_masks();
     settle();
+}
+
+// A fault device is on the bus only while its fault is on.
+void BenchCore::hold(unsigned clocks)
+{
+    stuck_slave_->set_present(clocks != 0);
+    stuck_slave_->hold(clocks);
 }
 
 }  // namespace lptbus::sim::detail
