@@ -26,6 +26,12 @@ void I2cSlave::on_scl_rise(bool sda)
 {
     switch (state_) {
     case State::Address:
+        shift_ = static_cast<std::uint8_t>((shift_ << 1) | (sda ? 1 : 0));
+        ++bits_;
+        // The address comes most significant bit first: once a bit differs
+        // from ours, the rest of the transaction is not for us.
+        if (bits_ <= kAddressBits && shift_ != address() >> (kAddressBits - bits_)) enter(State::Asleep);
+        break;
     case State::Receive:
         shift_ = static_cast<std::uint8_t>((shift_ << 1) | (sda ? 1 : 0));
         ++bits_;
@@ -53,7 +59,7 @@ void I2cSlave::on_scl_fall()
     case State::Address:
         if (bits_ < kBitsPerByte) break;
         read_ = (shift_ & kReadBit) != 0;
-        if ((shift_ >> 1) == address() && selected(read_)) {
+        if (selected(read_)) {  // the seven address bits were ours
             selected_ = true;
             drive_sda(true);
             enter(State::AddressAck);

@@ -5,8 +5,9 @@
 //
 // On the wire: bits are taken on the rising SCL edge, and SDA is changed
 // only on a falling one, while SCL is low. After an address that is not
-// its own, or once the master has said NACK, the slave sleeps until the
-// next START or STOP: it hears no clock edges meanwhile.
+// its own (from the first bit that differs), or once the master has said
+// NACK, the slave sleeps until the next START or STOP: it hears no clock
+// edges meanwhile.
 #pragma once
 
 #include <cstdint>
@@ -71,6 +72,7 @@ private:
     void put_bit() { drive_sda(((out_ >> (kBitsPerByte - 1 - bits_)) & 1) == 0); }
 
     static constexpr int kBitsPerByte = 8;
+    static constexpr int kAddressBits = 7;
 
     State state_ = State::Idle;
     bool read_ = false;         // direction of the transaction addressed to us
