@@ -11,7 +11,10 @@ constexpr const char* kOtherCode = "\u00B7";  // a middle dot: never a printable
 
 std::string frame(int columns)
 {
-    return "+" + std::string(static_cast<std::size_t>(columns), '-') + "+\n";
+    std::string line = "+";
+    line.append(static_cast<std::size_t>(columns), '-');
+    line += "+\n";
+    return line;
 }
 
 std::string on_off(bool on)
