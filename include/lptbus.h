@@ -13,6 +13,12 @@
 #ifndef LPTBUS_H
 #define LPTBUS_H
 
+#define LPTBUS_VERSION_MAJOR 1
+#define LPTBUS_VERSION_MINOR 0
+#define LPTBUS_VERSION_PATCH 0
+#define LPTBUS_VERSION_NUMBER \
+    (LPTBUS_VERSION_MAJOR * 10000 + LPTBUS_VERSION_MINOR * 100 + LPTBUS_VERSION_PATCH)
+
 #if defined(_WIN32) || defined(__CYGWIN__)
 #  if defined(LPTBUS_STATIC)
 #    define LPTBUS_API
@@ -54,6 +60,8 @@ LPTBUS_API void lptbus_set_platform(const lptbus_platform *platform);
  * argument does nothing. */
 LPTBUS_API void lptbus_get_platform(lptbus_platform *platform);
 
+LPTBUS_API int lptbus_version(void);
+
 /* ---- Raw port access ---------------------------------------------------- */
 LPTBUS_API int  wait_port(void);               /* port_delay dummy reads of the data register; 0 */
 LPTBUS_API void set_port_delay(int count);     /* the unit of all bus timing, in port reads */
@@ -72,6 +80,17 @@ LPTBUS_API int  byte_in(int unused);           /* data lines read as input; byte
 LPTBUS_API int init_iic(int selector);
 LPTBUS_API int iic_ok(void);                   /* probe: first status byte, or 0 */
 LPTBUS_API int deinit_iic(void);               /* restores the saved control byte; 0 */
+
+typedef struct lptbus_port_report {
+    int address;
+    int status;
+    int loopback_set;
+    int loopback_clear;
+    int sda_low;
+    int scl_low;
+} lptbus_port_report;
+
+LPTBUS_API int lptbus_probe_ports(int selector, lptbus_port_report *reports, int capacity);
 
 /* ---- Bus lines (high = released) ---------------------------------------- */
 LPTBUS_API int sda_high(void);

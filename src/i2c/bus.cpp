@@ -1,14 +1,12 @@
-// START, STOP and byte transfer, built from the line operations. Every line
-// change already waits one delay; the extra delays named here stretch the
-// hold and setup times where a slave needs them most.
-#include "lptbus.h"
-#include "i2c/lines.h"
-#include "port/port_io.h"
+#include "i2c/bus.h"
 
-using namespace lptbus::port;
+#include "i2c/lines.h"
+#include "i2c/timing.h"
 
 namespace lptbus::i2c {
 namespace {
+
+using namespace timing;
 
 // A slave may hold SCL low to slow us down. A status register whose SCL bit
 // never clears (no adapter, a shorted line) must not hang the caller: after
@@ -19,108 +17,96 @@ constexpr int kSclWaitLimit = 100'000;
 constexpr int kMostSignificantBit = 0x80;
 constexpr int kBitsPerByte = 8;
 
-// After releasing SCL: wait until it reads high. False when it never did.
-[[nodiscard]] bool scl_came_up()
+// Releases SCL, waits tHIGH, then until SCL reads high. False when a slave
+// kept it low past the bound.
+[[nodiscard]] inline bool raise_scl(Lines &lines)
 {
+    lines.release_scl();
+    lines.wait(kHigh);
     for (int reads = 0; reads < kSclWaitLimit; ++reads) {
-        if (scl_is_high()) return true;
+        if (lines.scl_is_high()) return true;
     }
     return false;
 }
 
-// Raises SCL and waits for it. False when a slave kept it low too long.
-[[nodiscard]] bool clock_high()
-{
-    release_scl();
-    return scl_came_up();
-}
-
-int start()
-{
-    release_sda();
-    if (!clock_high()) return 0;
-    delay();  // setup time of a (repeated) START
-    pull_sda_low();  // SDA falls while SCL is high: START
-    delay();  // hold time of the START
-    pull_scl_low();
-    return 0;
-}
-
-int stop()
-{
-    pull_sda_low();
-    if (!clock_high()) return 0;
-    delay();  // setup time of the STOP
-    release_sda();  // SDA rises while SCL is high: STOP
-    return 0;
-}
-
-int send_byte(int data)
-{
-    // assert: SCL held low by us
-    write_control(kControlByteOut);
-    for (int mask = kMostSignificantBit; mask != 0; mask >>= 1) {
-        if ((data & mask) != 0) {
-            release_sda();
-        } else {
-            pull_sda_low();
-        }
-        if (!clock_high()) return 0;
-        pull_scl_low();
-    }
-    delay();
-    release_sda();  // the slave's turn: it pulls SDA low to acknowledge
-    if (!clock_high()) return 0;
-    const bool acknowledged = !sda_is_high();
-    pull_scl_low();
-    return acknowledged ? 1 : 0;
-}
-
-int read_byte(int ack)
-{
-    // assert: SCL held low by us
-    int value = 0;
-    release_sda();  // the slave drives the data bits
-    for (int bit = 0; bit < kBitsPerByte; ++bit) {
-        if (!clock_high()) return 0;
-        value = value * 2 + (sda_is_high() ? 1 : 0);
-        pull_scl_low();
-    }
-    if (ack != 0) {
-        pull_sda_low();
-    } else {
-        release_sda();  // no acknowledge: the slave stops sending
-    }
-    if (!clock_high()) return 0;
-    delay();
-    pull_scl_low();
-    release_sda();
-    return value;
-}
-
 }  // namespace
+
+Result start()
+{
+    auto lines = open_lines();
+    if (!lines) return Result::NoPort;
+    // Idle (both lines released), or SCL held low by us inside a transaction.
+    lines->release_sda();  // SDA high before SCL rises: its fall is then a START
+    lines->wait(kSetupData);
+    if (!raise_scl(*lines)) return Result::ClockTimeout;
+    lines->wait(kSetupStart);
+    lines->pull_sda_low();  // SDA falls while SCL is high: START
+    lines->wait(kHoldStart);
+    lines->pull_scl_low();
+    lines->wait(kHoldData);
+    return Result::Ok;
+}
+
+Result stop()
+{
+    auto lines = open_lines();
+    if (!lines) return Result::NoPort;
+    // SCL held low by us after a byte, or both lines released when idle.
+    lines->pull_sda_low();
+    lines->wait(kSetupData);
+    if (!raise_scl(*lines)) return Result::ClockTimeout;
+    lines->wait(kSetupStop);
+    lines->release_sda();  // SDA rises while SCL is high: STOP
+    lines->wait(kBusFree);
+    return Result::Ok;
+}
+
+Result send_byte(int byte)
+{
+    auto lines = open_lines();
+    if (!lines) return Result::NoPort;
+    // SCL held low by us, after a START or a byte.
+    lines->port().write_control(port::kControlByteOut);  // INIT: the adapter's drivers on
+    for (int mask = kMostSignificantBit; mask != 0; mask >>= 1) {
+        lines->set_sda((byte & mask) != 0);
+        lines->wait(kSetupData);
+        if (!raise_scl(*lines)) return Result::ClockTimeout;
+        lines->pull_scl_low();
+        lines->wait(kHoldData);
+    }
+    lines->wait(kHoldData);  // the last bit is held twice before the slave takes SDA
+    lines->release_sda();    // the slave's turn: it pulls SDA low to acknowledge
+    lines->wait(kSetupData);
+    if (!raise_scl(*lines)) return Result::ClockTimeout;
+    const bool acknowledged = !lines->sda_is_high();
+    lines->pull_scl_low();
+    lines->wait(kHoldData);
+    return acknowledged ? Result::Ok : Result::Nack;
+}
+
+Received read_byte(bool acknowledge)
+{
+    auto lines = open_lines();
+    if (!lines) return {Result::NoPort, 0};
+    // SCL held low by us, after the address byte or a byte read.
+    lines->release_sda();  // the slave drives the data bits
+    lines->wait(kSetupData);
+    int value = 0;
+    for (int bit = 0; bit < kBitsPerByte; ++bit) {
+        if (!raise_scl(*lines)) return {Result::ClockTimeout, 0};
+        value = value * 2 + (lines->sda_is_high() ? 1 : 0);
+        lines->pull_scl_low();
+        lines->wait(kDataValid);
+    }
+    lines->set_sda(!acknowledge);  // ACK pulls SDA low; NACK leaves it, and the slave stops sending
+    lines->wait(kSetupData);
+    if (!raise_scl(*lines)) return {Result::ClockTimeout, 0};
+    lines->wait(kHigh);  // our acknowledge stays high a second tHIGH for the slave to see
+    lines->pull_scl_low();
+    lines->wait(kHoldData);
+    lines->release_sda();
+    lines->wait(kSetupData);
+    return {Result::Ok, value};
+}
+
 }  // namespace lptbus::i2c
-
-extern "C" {
-
-LPTBUS_API int iic_start(void)
-{
-    return port_is_open() ? lptbus::i2c::start() : 0;
-}
-
-LPTBUS_API int iic_stop(void)
-{
-    return port_is_open() ? lptbus::i2c::stop() : 0;
-}
-
-LPTBUS_API int iic_send_byte(int data)
-{
-    return port_is_open() ? lptbus::i2c::send_byte(data) : 0;
-}
-
-LPTBUS_API int iic_read_byte(int ack)
-{
-    return port_is_open() ? lptbus::i2c::read_byte(ack) : 0;
-}
-
-}  // extern "C"

@@ -1,19 +1,59 @@
 // The two bus lines as the master drives and senses them. "High" is always a
-// release: the adapter's open-collector stage can only pull a line low.
+// release: the adapter's open-collector stage can only pull a line low, and
+// a released line can still read low while another device holds it.
 #pragma once
+
+#include <optional>
+
+#include "port/open_port.h"
 
 namespace lptbus::i2c {
 
-// Each driver writes the whole copy of the drivers to the data register and
-// then waits one delay.
-void release_sda();
-void pull_sda_low();
-void release_scl();
-void pull_scl_low();
+class Lines {
+public:
+    explicit Lines(const port::Registers &port) : port_(port), drivers_(port::port_data) {}
 
-// One read of the status register each.
-bool sda_is_high();
-bool scl_is_high();
-bool interrupt_is_set();
+    // Each driver writes the whole copy of the drivers to the data register,
+    // also when its bit already had the wanted value, and waits nothing: the
+    // caller waits what its step needs.
+    void release_sda() { drive(drivers_ & ~port::kDataSdaDriver); }
+    void pull_sda_low() { drive(drivers_ | port::kDataSdaDriver); }
+    void set_sda(bool high) { high ? release_sda() : pull_sda_low(); }
+    void release_scl() { drive(drivers_ & ~port::kDataSclDriver); }
+    void pull_scl_low() { drive(drivers_ | port::kDataSclDriver); }
+
+    // One read of the status register each. A status bit reads 1 while its
+    // line is low; the interrupt input is passed through as it reads.
+    bool sda_is_high() const { return !port_.status_has(port::kStatusSdaLow); }
+    bool scl_is_high() const { return !port_.status_has(port::kStatusSclLow); }
+    bool interrupt_is_set() const { return port_.status_has(port::kStatusInterrupt); }
+
+    // `delays` delays of the port: the unit of all bus timing.
+    void wait(int delays) const
+    {
+        for (int i = 0; i < delays; ++i) port_.delay();
+    }
+
+    const port::Registers &port() const { return port_; }
+
+private:
+    void drive(int drivers)
+    {
+        port_.write_data(drivers);
+        port::port_data = drivers;
+        drivers_ = drivers;
+    }
+
+    port::Registers port_;
+    int drivers_;  // our copy of port_data, which only the drivers change
+};
+
+// The lines of the open port; nothing while no port is open.
+inline std::optional<Lines> open_lines()
+{
+    const auto port = port::open_port();
+    if (!port) return std::nullopt;
+    return Lines(*port);
+}
 
 }  // namespace lptbus::i2c

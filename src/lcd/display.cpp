@@ -1,5 +1,5 @@
-// The display operations a host calls: initialisation into 4-bit mode,
-// instructions, characters, strings, read-back and the backlight.
+#include "lcd/display.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -7,16 +7,10 @@
 #include "lcd/link.h"
 #include "lcd/pins.h"
 #include "lptbus.h"
+#include "pcf8574/transfers.h"
 #include "platform/platform.h"
 
-using namespace lptbus::lcd;
-
-extern "C" {
-LPTBUS_API int lcd_BACKLIGHT = 0;
-LPTBUS_API int lcd_ADRESS = 0;
-LPTBUS_API char lcd_STRING[32] = {};
-}
-
+namespace lptbus::lcd {
 namespace {
 
 constexpr int kRegisterInstruction = 0;
@@ -40,30 +34,28 @@ int transfer_byte(int register_select, int value)
 
 int set_ddram_address(int address)
 {
-    return lcd_instr(static_cast<int>(static_cast<unsigned>(kSetDdramAddress) +
-                                      static_cast<unsigned>(address)));
+    return write_instruction(static_cast<int>(static_cast<unsigned>(kSetDdramAddress) +
+                                              static_cast<unsigned>(address)));
 }
 
 }  // namespace
 
-extern "C" {
-
-LPTBUS_API int lcd_instr(int instruction)
+int write_instruction(int instruction)
 {
     return transfer_byte(kRegisterInstruction, instruction);
 }
 
-LPTBUS_API int lcd_wchar(int character)
+int write_character(int code)
 {
-    return transfer_byte(kRegisterData, character);
+    return transfer_byte(kRegisterData, code);
 }
 
-LPTBUS_API void lcd_init(void)
+void initialise()
 {
-    using lptbus::platform::sleep_ms;
+    using platform::sleep_ms;
     // The flag goes up first, so every byte of the sequence keeps the light on.
     lcd_BACKLIGHT = 1;
-    iic_tx_pcf8574(kBacklightOnly, lcd_pcf_address);
+    pcf8574::write(lcd_pcf_address, kBacklightOnly);
     sleep_ms(kPowerUpMs);
     lcd_send_nibble(kRegisterInstruction, kFunctionSet8BitHalf);
     sleep_ms(kAfterFirstFunctionSetMs);
@@ -73,40 +65,39 @@ LPTBUS_API void lcd_init(void)
     sleep_ms(kYield);
     lcd_send_nibble(kRegisterInstruction, kFunctionSet4BitHalf);
     // From here on every byte crosses as two halves.
-    lcd_instr(kFunctionSet4Bit2Lines);
-    lcd_instr(kDisplayOff);
-    lcd_instr(kClearDisplay);
-    lcd_instr(kReturnHome);
-    lcd_instr(kEntryModeIncrement);
-    lcd_instr(kDisplayOnCursorOn);
+    write_instruction(kFunctionSet4Bit2Lines);
+    write_instruction(kDisplayOff);
+    write_instruction(kClearDisplay);
+    write_instruction(kReturnHome);
+    write_instruction(kEntryModeIncrement);
+    write_instruction(kDisplayOnCursorOn);
     lcd_ADRESS = 0;
     lcd_BACKLIGHT = 1;
     lcd_address = 0;
 }
 
-// A NULL location gets nothing; the bus traffic and the result are the same.
-LPTBUS_API int lcd_rchar(int *character, int address)
+int read_character(int *code, int address)
 {
     const int result = set_ddram_address(address);
     if (lcd_busy() == 0) {
         const int high = lcd_receive_nibble(kRegisterData);
         const int low = lcd_receive_nibble(kRegisterData);
-        if (character != nullptr) *character = high | (low >> kDataShift);
+        if (code != nullptr) *code = high | (low >> kDataShift);
     }
     return result;
 }
 
-LPTBUS_API int lcd_write_str(const char *text)
+int write_text(const char *text)
 {
     if (text == nullptr) return 1;
     const std::size_t length = std::min(std::strlen(text), kVisibleColumns);
     for (std::size_t i = 0; i < length; ++i) {
-        lcd_wchar(static_cast<signed char>(text[i]));
+        write_character(static_cast<signed char>(text[i]));
     }
     return 1;
 }
 
-LPTBUS_API int lcd_read_str(int count, int address, char *destination)
+int read_text(int count, int address, char *destination)
 {
     const int characters = std::min(count, kStringCapacity);
     // A position whose read is skipped keeps the value before it; the first
@@ -114,8 +105,8 @@ LPTBUS_API int lcd_read_str(int count, int address, char *destination)
     int character = 0;
     int i = 0;
     while (i < characters) {
-        lcd_rchar(&character, static_cast<int>(static_cast<unsigned>(address) +
-                                               static_cast<unsigned>(i)));
+        read_character(&character, static_cast<int>(static_cast<unsigned>(address) +
+                                                    static_cast<unsigned>(i)));
         lcd_STRING[i] = static_cast<char>(character);
         ++i;
         set_ddram_address(static_cast<int>(static_cast<unsigned>(address) +
@@ -126,10 +117,15 @@ LPTBUS_API int lcd_read_str(int count, int address, char *destination)
     return 1;
 }
 
-LPTBUS_API int lcd_backlight(int on)
+int switch_backlight(int on)
 {
     lcd_BACKLIGHT = on;
-    return iic_tx_pcf8574(on != 0 ? kBacklightOnly : kAllPinsLow, lcd_pcf_address);
+    return pcf8574::write(lcd_pcf_address, on != 0 ? kBacklightOnly : kAllPinsLow) == i2c::Result::Ok ? 1 : 0;
 }
 
-}  // extern "C"
+int address_counter()
+{
+    return lcd_busy() != 0 ? -1 : lcd_address;
+}
+
+}  // namespace lptbus::lcd

@@ -2,18 +2,20 @@
 
 #include "lcd/pins.h"
 #include "lptbus.h"
+#include "pcf8574/transfers.h"
 #include "platform/platform.h"
 
 namespace lptbus::lcd {
 
 constinit int lcd_address = 0;
-constinit int lcd_pcf_address = 0;
+constinit int lcd_pcf_address = kDisplayExpander;
 
 namespace {
 
 constexpr int kBusyTries = 10;
 constexpr int kYield = 0;  // a 0 ms sleep gives up the rest of the time slice
 constexpr char kBusyTimeoutLine[] = "TimeOut busy\n";
+constexpr int kRegisterStatus = 0;
 
 int backlight_pin()
 {
@@ -25,12 +27,18 @@ int register_select_pin(int register_select)
     return register_select != 0 ? kPinRegisterSelect : 0;
 }
 
+// One expander write. Whether it was acknowledged is for the caller to look at.
+i2c::Result put(int pins)
+{
+    return pcf8574::write(lcd_pcf_address, pins);
+}
+
 // One status try: both halves of the busy flag and address counter.
 int read_status()
 {
-    const int high = lcd_receive_nibble(0);
+    const int high = lcd_receive_nibble(kRegisterStatus);
     platform::sleep_ms(kYield);
-    const int low = lcd_receive_nibble(0);
+    const int low = lcd_receive_nibble(kRegisterStatus);
     return high | (low >> kDataShift);
 }
 
@@ -40,9 +48,9 @@ int lcd_send_nibble(int register_select, int nibble)
 {
     const int pins = ((nibble & kNibbleMask) << kDataShift) | backlight_pin() |
                      register_select_pin(register_select);
-    iic_tx_pcf8574(pins, lcd_pcf_address);
-    iic_tx_pcf8574(pins | kPinEnable, lcd_pcf_address);
-    return iic_tx_pcf8574(pins, lcd_pcf_address);  // falling E: the display latches
+    put(pins);
+    put(pins | kPinEnable);
+    return put(pins) == i2c::Result::Ok ? 1 : 0;  // falling E: the display latches
 }
 
 int lcd_receive_nibble(int register_select)
@@ -52,10 +60,10 @@ int lcd_receive_nibble(int register_select)
     const int pins = kPinsData | backlight_pin() | register_select_pin(register_select) |
                      kPinReadWrite;
     int read = 0;
-    iic_tx_pcf8574(pins, lcd_pcf_address);
-    iic_tx_pcf8574(pins | kPinEnable, lcd_pcf_address);  // the display drives DB7..DB4 now
-    _iic_rx_pcf8574(&read, lcd_pcf_address);
-    iic_tx_pcf8574(pins, lcd_pcf_address);
+    put(pins);
+    put(pins | kPinEnable);  // the display drives DB7..DB4 now
+    pcf8574::read(lcd_pcf_address, read);
+    put(pins);
     return read & kPinsData;
 }
 
@@ -73,9 +81,3 @@ int lcd_busy()
 }
 
 }  // namespace lptbus::lcd
-
-extern "C" LPTBUS_API int lcd_get_adress(void)
-{
-    using namespace lptbus::lcd;
-    return lcd_busy() != 0 ? -1 : lcd_address;
-}

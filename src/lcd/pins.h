@@ -5,6 +5,9 @@
 
 namespace lptbus::lcd {
 
+// The display hangs on the expander at this sub-address.
+constexpr int kDisplayExpander = 0;
+
 constexpr int kPinEnable = 0x01;          // P0: E, the display latches on its falling edge
 constexpr int kPinReadWrite = 0x02;       // P1: R/W, 1 = the display drives the data pins
 constexpr int kPinRegisterSelect = 0x04;  // P2: RS, 0 = instruction/status, 1 = data RAM

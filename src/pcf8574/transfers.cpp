@@ -1,53 +1,29 @@
-// One-byte transactions with an expander. A write that is not acknowledged
-// ends without STOP: the next START closes it as a repeated START. A read
-// always ends with STOP.
-#include "pcf8574/pcf8574.h"
+#include "pcf8574/transfers.h"
 
-#include "lptbus.h"
+namespace lptbus::pcf8574 {
 
-using namespace lptbus::pcf8574;
+// A START cut short by a stuck clock is not looked at here: the address byte
+// meets the same clock and reports it.
 
-namespace {
-
-constexpr int kNack = 0;  // the only byte of a read is answered with NACK
-
-// Reads the pins; false when no expander acknowledged its address.
-bool read_pins(int sub_address, int &pins)
+i2c::Result write(int sub_address, int data)
 {
-    iic_start();
-    const bool acknowledged = iic_send_byte(read_address(sub_address)) != 0;
-    pins = acknowledged ? iic_read_byte(kNack) : 0;
-    iic_stop();
-    return acknowledged;
+    i2c::start();
+    const i2c::Result address = i2c::send_byte(write_address(sub_address));
+    if (address != i2c::Result::Ok) return address;
+    const i2c::Result sent = i2c::send_byte(data);
+    if (sent != i2c::Result::Ok) return sent;
+    i2c::stop();
+    return i2c::Result::Ok;
 }
 
-}  // namespace
-
-extern "C" {
-
-LPTBUS_API int iic_tx_pcf8574(int data, int sub_address)
+i2c::Result read(int sub_address, int &pins)
 {
-    iic_start();
-    if (iic_send_byte(write_address(sub_address)) == 0) return 0;
-    if (iic_send_byte(data) == 0) return 0;
-    iic_stop();
-    return 1;
+    i2c::start();
+    const i2c::Result address = i2c::send_byte(read_address(sub_address));
+    constexpr bool kNack = false;  // the only byte of the read is its last
+    pins = address == i2c::Result::Ok ? i2c::read_byte(kNack).byte : 0;
+    i2c::stop();
+    return address;
 }
 
-// A NULL location gets nothing; the bus traffic and the result are the same.
-LPTBUS_API int _iic_rx_pcf8574(int *value, int sub_address)
-{
-    int pins = 0;
-    const bool acknowledged = read_pins(sub_address, pins);
-    if (value != nullptr) *value = pins;
-    return acknowledged ? 1 : 0;
-}
-
-LPTBUS_API int iic_rx_pcf8574(int sub_address)
-{
-    int pins = 0;
-    read_pins(sub_address, pins);
-    return pins;
-}
-
-}  // extern "C"
+}  // namespace lptbus::pcf8574

@@ -1,102 +1,88 @@
-// Finding the adapter. The adapter loops control SELECT IN back to status
-// SELECT; a port that follows both a set and a clear, with SDA released and a
-// status register that does not read all zeros, has the adapter on it.
-#include <array>
+#include "port/probe.h"
 
-#include "lptbus.h"
-#include "port/port_io.h"
+#include "port/selection.h"
 
-using namespace lptbus::port;
-
+namespace lptbus::port {
 namespace {
 
-// Under automatic search the candidates are tried in this order.
-constexpr std::array kSearchOrder = {kLpt2, kLptMono, kLpt1};
-
-constexpr int kSelectorSearch = 0;
-
-int named_port(int selector)
-{
-    switch (selector) {
-    case 2: return kLpt2;
-    case 3: return kLptMono;
-    default: return kLpt1;  // 1, and any value without a port of its own
-    }
-}
-
 // Loop-back settle time: two delays after each change of SELECT IN.
-void settle()
+void settle(const Registers &port)
 {
-    delay();
-    delay();
+    port.delay();
+    port.delay();
 }
 
-bool loopback_reads_set()
+bool loopback_follows(const Registers &port, int control)
 {
-    return (read_status() & kStatusLoopback) != 0;
+    port.write_control(control);
+    settle(port);
+    const bool set = port.status_has(kStatusLoopback);
+    return set == ((control & kControlSelectIn) != 0);
 }
 
-// The probe proper; returns the first status byte, or 0.
-int probe()
+// Both drivers off; the copy follows when this is the open port.
+void release_lines(const Registers &port)
 {
-    int first_status = 0;
-    bool passed = false;
-
-    write_control(kControlIdle);
-    const int status = read_status();
-    const bool sda_released = (read_status() & kStatusSdaLow) == 0;
-    if (sda_released && status != 0) {
-        write_control(kControlLoopbackSet);
-        settle();
-        if (loopback_reads_set()) {
-            write_control(kControlIdle);
-            settle();
-            passed = !loopback_reads_set();
-        }
-    }
-    if (passed) first_status = status;
-
-    // Whatever the outcome, leave both bus lines released.
-    write_data(kDataReleased);
-    port_data = kDataReleased;
-    return first_status;
+    port.write_data(kDataReleased);
+    if (port.base() == port_base) port_data = kDataReleased;
 }
 
 }  // namespace
 
-extern "C" {
-
-LPTBUS_API int iic_ok(void)
+int probe(const Registers &port)
 {
-    if (!port_is_open()) return 0;
-    return probe();
+    int first_status = 0;
+
+    port.write_control(kControlIdle);
+    const int status = port.read_status();
+    const bool sda_released = !port.status_has(kStatusSdaLow);
+    if (sda_released && status != 0 && loopback_follows(port, kControlLoopbackSet) &&
+        loopback_follows(port, kControlIdle)) {
+        first_status = status;
+    }
+
+    // Whatever the outcome, leave both bus lines released.
+    release_lines(port);
+    return first_status;
 }
 
-LPTBUS_API int init_iic(int selector)
+int open(int selector)
 {
     int found = 0;
-    if (selector == kSelectorSearch) {
-        for (const int candidate : kSearchOrder) {
-            port_base = candidate;
-            if (probe() != 0) {
-                found = candidate;
-                break;
-            }
+    if (selector != kSelectorSearch) {
+        port_base = named_port(selector).address;
+        port_saved_control = Registers(port_base).read_control();
+    }
+    for (const int candidate : candidates(selector)) {
+        port_base = candidate;
+        if (probe(Registers(candidate)) != 0) {
+            found = candidate;
+            break;
         }
-    } else {
-        port_base = named_port(selector);
-        port_saved_control = read_control();
-        if (probe() != 0) found = port_base;
     }
     port_base = found;
     return found;
 }
 
-LPTBUS_API int deinit_iic(void)
+void restore_control(const Registers &port)
 {
-    if (!port_is_open()) return 0;
-    write_control(port_saved_control);
-    return 0;
+    port.write_control(port_saved_control & kByteMask);
 }
 
-}  // extern "C"
+lptbus_port_report report(int base)
+{
+    const Registers port(base);
+    release_lines(port);
+    port.write_control(kControlIdle);
+    const int status = port.read_status();
+    lptbus_port_report seen{};
+    seen.address = base;
+    seen.status = status;
+    seen.sda_low = (status & kStatusSdaLow) != 0 ? 1 : 0;
+    seen.scl_low = (status & kStatusSclLow) != 0 ? 1 : 0;
+    seen.loopback_set = loopback_follows(port, kControlLoopbackSet) ? 1 : 0;
+    seen.loopback_clear = loopback_follows(port, kControlIdle) ? 1 : 0;
+    return seen;
+}
+
+}  // namespace lptbus::port

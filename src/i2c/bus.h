@@ -1,0 +1,38 @@
+// The I2C master's four bus operations, as the layers above build their
+// transactions from them. A transaction is start(), one or more byte
+// transfers, stop(); start() inside a transaction is a repeated START.
+#pragma once
+
+#include <cstdint>
+
+namespace lptbus::i2c {
+
+// What became of one bus operation.
+enum class Result : std::uint8_t {
+    Ok,            // done; for a sent byte: the slave acknowledged it
+    Nack,          // a sent byte found SDA high in the ninth clock
+    ClockTimeout,  // a slave held SCL low past the wait bound; the operation stopped there
+    NoPort,        // no port open: nothing reached the port
+};
+
+struct Received {
+    Result result;  // Ok, ClockTimeout or NoPort
+    int byte;       // 0..255 when Ok, else 0
+};
+
+// START. Leaves SCL and SDA pulled low.
+Result start();
+
+// STOP. Leaves both lines released.
+Result stop();
+
+// Sends the low 8 bits of `byte`, most significant first, and reads the
+// slave's acknowledge. Expects SCL held low (after a START or a byte); leaves
+// it so, with SDA released, whatever the acknowledge.
+Result send_byte(int byte);
+
+// Receives a byte and answers it with ACK or NACK. Expects SCL held low;
+// leaves it so, with SDA released.
+Received read_byte(bool acknowledge);
+
+}  // namespace lptbus::i2c

@@ -1,0 +1,68 @@
+// A port's three registers and the delay that times the bus, as the layers
+// above reach them.
+#pragma once
+
+#include <optional>
+
+#include "platform/platform.h"
+#include "port/port_state.h"
+#include "port/registers.h"
+
+namespace lptbus::port {
+
+// One port's registers, reached through the platform's port services. An
+// operation takes one at its entry: the addresses, the delay count and the
+// services then live in locals that the compiler keeps in registers across
+// the calls out to the platform, where it would otherwise reload every global
+// after each call. The base is a port address, so every register address
+// fits the I/O space, and the bytes written are bytes: no masking here.
+class Registers {
+public:
+    explicit Registers(int base)
+        : context_(platform::active.context),
+          read_(platform::active.port_read),
+          write_(platform::active.port_write),
+          base_(base),
+          delay_(port_delay)
+    {
+    }
+
+    int base() const { return base_; }
+
+    int read_data() const { return read(kDataOffset) & kByteMask; }
+    int read_status() const { return read(kStatusOffset) & kByteMask; }
+    int read_control() const { return read(kControlOffset) & kByteMask; }
+
+    // One read of the status register: whether all of `bits` read 1.
+    bool status_has(int bits) const { return (read(kStatusOffset) & bits) == bits; }
+
+    void write_data(int byte) const { write_(context_, base_ + kDataOffset, byte); }
+    void write_control(int byte) const { write_(context_, base_ + kControlOffset, byte); }
+
+    // One delay: port_delay dummy reads of the data register, none when the
+    // count is 0 or below. The unit of all bus timing.
+    void delay() const
+    {
+        for (int count = delay_; count > 0; --count) read(kDataOffset);
+    }
+
+private:
+    int read(int offset) const { return read_(context_, base_ + offset); }
+
+    void *context_;
+    int (*read_)(void *, int);
+    void (*write_)(void *, int, int);
+    int base_;
+    int delay_;
+};
+
+// The port init_iic opened; nothing while none is open. Without an open
+// port an operation that addresses the adapter touches nothing: I/O
+// addresses 0..2 belong to the DMA controller, not to a printer port.
+inline std::optional<Registers> open_port()
+{
+    if (!port_is_open()) return std::nullopt;
+    return Registers(port_base);
+}
+
+}  // namespace lptbus::port
