@@ -1,24 +1,16 @@
 #include "adapter_check.h"
 
-#include "adapter_bits.h"
+#include <algorithm>
+#include <array>
+#include <span>
+
+#include "lptbus.h"
 #include "numbers.h"
-#include "raw_port.h"
+#include "port/selection.h"
 
 namespace lptbus::tool {
 
-using namespace adapter;
-
 namespace {
-
-// Loop-back settle time: the library waits two delays after each change.
-constexpr int kSettleDelays = 2;
-
-int status_after(int port, int control, int delay)
-{
-    raw::write_control(port, control);
-    raw::wait(port, kSettleDelays * delay);
-    return raw::status(port);
-}
 
 std::string port_list(std::span<const int> ports)
 {
@@ -32,37 +24,28 @@ std::string port_list(std::span<const int> ports)
 
 }  // namespace
 
-bool AdapterSighting::sda_low() const
+std::optional<AdapterSighting> find_adapter_by_loopback(const PortChoice& choice)
 {
-    return (status & kStatusSdaLow) != 0;
-}
-
-bool AdapterSighting::scl_low() const
-{
-    return (status & kStatusSclLow) != 0;
-}
-
-std::optional<AdapterSighting> find_adapter_by_loopback(std::span<const int> ports, int delay)
-{
-    for (const int port : ports) {
-        raw::write_data(port, kDataReleased);
-        const bool follows_set = (status_after(port, kControlLoopbackSet, delay) & kStatusLoopback) != 0;
-        const int status = status_after(port, kControlIdle, delay);
-        const bool follows_clear = (status & kStatusLoopback) == 0;
-        if (follows_set && follows_clear) return AdapterSighting{port, status};
+    std::array<lptbus_port_report, port::kSearchOrder.size()> reports{};
+    const int count = lptbus_probe_ports(choice.selector, reports.data(), static_cast<int>(reports.size()));
+    const auto reported = std::min(static_cast<std::size_t>(count), reports.size());
+    for (const lptbus_port_report& seen : std::span(reports).first(reported)) {
+        if (seen.loopback_set != 0 && seen.loopback_clear != 0) {
+            return AdapterSighting{seen.address, seen.status, seen.sda_low != 0, seen.scl_low != 0};
+        }
     }
     return std::nullopt;
 }
 
-std::string explain_missing_adapter(std::span<const int> ports, int delay)
+std::string explain_missing_adapter(const PortChoice& choice)
 {
-    const auto sighting = find_adapter_by_loopback(ports, delay);
+    const auto sighting = find_adapter_by_loopback(choice);
     if (!sighting) {
-        return "no adapter answered on " + port_list(ports) +
+        return "no adapter answered on " + port_list(choice.tried) +
                ": check that it is plugged in and powered, or name its port with --port";
     }
     const std::string where = "the adapter on " + hex_port(sighting->port) + " answers, but ";
-    if (sighting->sda_low()) {
+    if (sighting->sda_low) {
         return where + "SDA reads low: a slave may be holding the bus; try 'lptbus recover', then 'lptbus selftest'";
     }
     if (sighting->status == 0) {

@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "adapter_bits.h"
 #include "adapter_check.h"
 #include "commands.h"
 #include "errors.h"
 #include "lptbus.h"
 #include "numbers.h"
+#include "port/registers.h"
 #include "raw_port.h"
 
 namespace lptbus::tool {
@@ -108,14 +108,12 @@ void report(std::ostream& out, const Step& step, const Levels& seen, const std::
 int selftest_without_probe(Session& session)
 {
     const PortChoice& choice = session.port_choice();
-    const auto sighting = find_adapter_by_loopback(choice.tried, session.options().delay);
-    if (!sighting || !sighting->sda_low()) {
-        throw setup_error(explain_missing_adapter(choice.tried, session.options().delay));
-    }
+    const auto sighting = find_adapter_by_loopback(choice);
+    if (!sighting || !sighting->sda_low) throw setup_error(explain_missing_adapter(choice));
     session.out() << "selftest on port " << hex_port(sighting->port)
                   << " (the library's probe refused it: SDA reads low)\n";
     const Step& idle = kSelftestSteps.front();
-    const Levels seen{!sighting->sda_low(), !sighting->scl_low()};
+    const Levels seen{!sighting->sda_low, !sighting->scl_low};
     const std::string fault = fault_in(idle, seen);
     report(session.out(), idle, seen, fault);
     throw no_answer("selftest failed on port " + hex_port(sighting->port) + ": " + fault +
@@ -149,15 +147,18 @@ int selftest(Session& session)
 // clocked out the rest: up to nine clock pulses free it, then a STOP ends
 // the transaction it thought was going on.
 
+using port::kDataReleased;
+using port::kDataSclDriver;  // pulls SCL low
+
 constexpr int kRecoveryClocks = 9;
 constexpr int kSclWaitReads = 100'000;  // a stretching slave must let go within this
 
 // One clock pulse through the data register. False when SCL stays low.
 bool clock_pulse(int port, int delay)
 {
-    raw::write_data(port, adapter::kDataSclLow);
+    raw::write_data(port, kDataSclDriver);
     raw::wait(port, delay);
-    raw::write_data(port, adapter::kDataReleased);
+    raw::write_data(port, kDataReleased);
     raw::wait(port, delay);
     for (int reads = 0; reads < kSclWaitReads; ++reads) {
         if (raw::scl_is_high(port)) return true;
@@ -178,8 +179,8 @@ int recover(Session& session)
         return kExitOk;
     }
     if (port == 0) {
-        const auto sighting = find_adapter_by_loopback(choice.tried, delay);
-        if (!sighting || !sighting->sda_low()) throw setup_error(explain_missing_adapter(choice.tried, delay));
+        const auto sighting = find_adapter_by_loopback(choice);
+        if (!sighting || !sighting->sda_low) throw setup_error(explain_missing_adapter(choice));
         port = sighting->port;
     }
 
@@ -203,7 +204,7 @@ int recover(Session& session)
     // SDA is free, so the probe passes now: open the port and send a STOP.
     port = init_iic(choice.selector);
     session.set_open_port(port);
-    if (port == 0) throw setup_error(explain_missing_adapter(choice.tried, delay));
+    if (port == 0) throw setup_error(explain_missing_adapter(choice));
     scl_low();
     sda_low();
     scl_high();

@@ -4,12 +4,13 @@
 
 #include <optional>
 
+#include "lcd/instructions.h"
 #include "sim/config.h"
 
 namespace lptbus::tool {
 
-inline constexpr int kSetDdramAddress = 0x80;  // instruction: set DDRAM address (+ address)
-inline constexpr int kClearDisplay = 0x01;
+using lcd::kClearDisplay;
+using lcd::kSetDdramAddress;  // + address
 inline constexpr int kMaxDdramAddress = 0x7F;
 inline constexpr int kMaxReadCount = 31;       // what lcd_read_str's buffer holds
 

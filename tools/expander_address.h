@@ -1,24 +1,17 @@
-// PCF8574 sub-addresses and the address bytes they answer to on the wire.
+// PCF8574 sub-addresses and the address bytes they answer to on the wire, as
+// the library defines them, with the ranges the tool accepts.
 #pragma once
+
+#include "lcd/pins.h"
+#include "pcf8574/address.h"
 
 namespace lptbus::tool {
 
-inline constexpr int kSubAddressCount = 8;
+using pcf8574::kSubAddressCount;
+using pcf8574::write_address;
+
 inline constexpr int kMaxSubAddress = kSubAddressCount - 1;
 inline constexpr int kMaxByte = 0xFF;
-inline constexpr int kDisplaySubAddress = 0;  // the expander wired to the display
-
-inline constexpr int kExpanderWriteBase = 0x70;
-inline constexpr int kReadBit = 0x01;
-
-constexpr int write_address(int sub_address)
-{
-    return kExpanderWriteBase + 2 * sub_address;
-}
-
-constexpr int read_address(int sub_address)
-{
-    return write_address(sub_address) | kReadBit;
-}
+inline constexpr int kDisplaySubAddress = lcd::kDisplayExpander;
 
 }  // namespace lptbus::tool

@@ -3,13 +3,14 @@
 #include <charconv>
 #include <cstdio>
 
+#include "expander_address.h"
+
 namespace lptbus::tool {
 
 namespace {
 
 constexpr int kHexBase = 16;
 constexpr int kDecimalBase = 10;
-constexpr int kSubAddressCount = 8;
 constexpr unsigned kByteMask = 0xFF;
 
 }  // namespace

@@ -1,44 +1,23 @@
 #include "port_choice.h"
 
-#include <array>
-
 #include "numbers.h"
+#include "port/selection.h"
 
 namespace lptbus::tool {
 
-namespace {
-
-constexpr int kSelectorSearch = 0;
-
-// Automatic search goes through the ports in this order, not the selectors'.
-constexpr std::array kSearchOrder = {kLpt2, kLptMono, kLpt1};
-
-struct NamedPort {
-    int selector;
-    std::array<int, 1> address;
-};
-
-constexpr std::array<NamedPort, 3> kNamedPorts = {{
-    {1, {kLpt1}},
-    {2, {kLpt2}},
-    {3, {kLptMono}},
-}};
-
-}  // namespace
-
 std::string PortChoice::name() const
 {
-    return selector == kSelectorSearch ? std::string("auto") : hex_port(tried.front());
+    return selector == port::kSelectorSearch ? std::string("auto") : hex_port(tried.front());
 }
 
 std::optional<PortChoice> parse_port(std::string_view text)
 {
-    if (text == "auto") return PortChoice{kSelectorSearch, kSearchOrder};
+    if (text == "auto") return PortChoice{port::kSelectorSearch, port::candidates(port::kSelectorSearch)};
     const auto number = parse_number(text);
     if (!number) return std::nullopt;
-    for (const NamedPort& port : kNamedPorts) {
-        if (*number == port.selector || *number == port.address.front()) {
-            return PortChoice{port.selector, port.address};
+    for (const port::NamedPort& named : port::kNamedPorts) {
+        if (*number == named.selector || *number == named.address) {
+            return PortChoice{named.selector, port::candidates(named.selector)};
         }
     }
     return std::nullopt;
@@ -58,8 +37,8 @@ std::optional<int> parse_port_address(std::string_view text)
 {
     const auto number = parse_number(text);
     if (!number) return std::nullopt;
-    for (const NamedPort& port : kNamedPorts) {
-        if (*number == port.address.front()) return port.address.front();
+    for (const port::NamedPort& named : port::kNamedPorts) {
+        if (*number == named.address) return named.address;
     }
     return std::nullopt;
 }

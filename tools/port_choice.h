@@ -10,10 +10,6 @@
 
 namespace lptbus::tool {
 
-inline constexpr int kLpt1 = 0x378;
-inline constexpr int kLpt2 = 0x278;
-inline constexpr int kLptMono = 0x3BC;  // the port of old monochrome display cards
-
 struct PortChoice {
     int selector = 0;          // the argument of init_iic
     std::span<const int> tried;  // the addresses init_iic tries, in its order

@@ -1,11 +1,15 @@
 #include "raw_port.h"
 
-#include "adapter_bits.h"
 #include "lptbus.h"
+#include "port/registers.h"
 
 namespace lptbus::tool::raw {
 
-using namespace adapter;
+using port::kDataOffset;
+using port::kControlOffset;
+using port::kStatusOffset;
+using port::kStatusSclLow;
+using port::kStatusSdaLow;
 
 int status(int port)
 {

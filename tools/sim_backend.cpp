@@ -4,6 +4,7 @@
 
 #include "errors.h"
 #include "numbers.h"
+#include "platform/spp.h"
 #include "port_choice.h"
 
 namespace lptbus::tool {
@@ -38,9 +39,9 @@ sim::BenchConfig config_from(const GlobalOptions& options)
     config.port_378 = sim::PortFitting::Empty;
     config.port_278 = sim::PortFitting::Absent;
     config.port_3bc = sim::PortFitting::Absent;
-    switch (parse_port_address(b.adapter_port).value_or(kLpt1)) {
-    case kLpt2: config.port_278 = sim::PortFitting::Adapter; break;
-    case kLptMono: config.port_3bc = sim::PortFitting::Adapter; break;
+    switch (parse_port_address(b.adapter_port).value_or(spp::kLpt1)) {
+    case spp::kLpt2: config.port_278 = sim::PortFitting::Adapter; break;
+    case spp::kLptMono: config.port_3bc = sim::PortFitting::Adapter; break;
     default: config.port_378 = sim::PortFitting::Adapter; break;
     }
     config.faults = faults_from(b.faults);
