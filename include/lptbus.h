@@ -8,32 +8,49 @@
  *
  * Every argument and result is a 32-bit signed integer unless a pointer is
  * named. The library keeps process-wide state and has no locks: the host
- * serialises every call.
+ * serialises every call. It allocates nothing and writes no text but the
+ * display's "TimeOut busy\n" (see the display functions).
+ *
+ * A host calls init_iic first and goes on only when it returns non-zero.
+ * Until then every function that addresses the adapter (all but inp32, out32,
+ * set_port_delay, init_iic, the lptbus_ functions and the display functions,
+ * whose bus transfers then come to nothing) touches no port and returns 0.
  */
 #ifndef LPTBUS_H
 #define LPTBUS_H
 
+/* The version of this header. A library with the same major version takes
+ * every call written against it. */
 #define LPTBUS_VERSION_MAJOR 1
 #define LPTBUS_VERSION_MINOR 0
 #define LPTBUS_VERSION_PATCH 0
+/* As one number, major * 10000 + minor * 100 + patch: 10000 for 1.0.0. */
 #define LPTBUS_VERSION_NUMBER \
     (LPTBUS_VERSION_MAJOR * 10000 + LPTBUS_VERSION_MINOR * 100 + LPTBUS_VERSION_PATCH)
 
-#if defined(_WIN32) || defined(__CYGWIN__)
-#  if defined(LPTBUS_STATIC)
-#    define LPTBUS_API
-#  elif defined(LPTBUS_BUILDING)
-#    define LPTBUS_API __declspec(dllexport)
+/* A host may define LPTBUS_API itself, e.g. empty for a parser such as cffi's
+ * that reads the declarations without a compiler's attributes. */
+#ifndef LPTBUS_API
+#  if defined(_WIN32) || defined(__CYGWIN__)
+#    if defined(LPTBUS_STATIC)
+#      define LPTBUS_API
+#    elif defined(LPTBUS_BUILDING)
+#      define LPTBUS_API __declspec(dllexport)
+#    else
+#      define LPTBUS_API __declspec(dllimport)
+#    endif
 #  else
-#    define LPTBUS_API __declspec(dllimport)
+#    define LPTBUS_API __attribute__((visibility("default")))
 #  endif
-#else
-#  define LPTBUS_API __attribute__((visibility("default")))
 #endif
 
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/* The version of the library loaded at run time, as LPTBUS_VERSION_NUMBER.
+ * A host checks lptbus_version() / 10000 == LPTBUS_VERSION_MAJOR. */
+LPTBUS_API int lptbus_version(void);
 
 /* ---- Platform services ---------------------------------------------------
  * Everything the library does to the outside world goes through these four
@@ -42,6 +59,9 @@ extern "C" {
  * library touch; the library never asks for it), the operating system's
  * sleep and standard output. On a build for a processor other than x86 the
  * built-in port service reads 0xFF and writes nothing: plug in your own.
+ *
+ * The layout of this struct is fixed for major version 1: no member is
+ * added, removed or reordered.
  */
 typedef struct lptbus_platform {
     void *context;                                             /* handed back to every service */
@@ -52,7 +72,12 @@ typedef struct lptbus_platform {
 } lptbus_platform;
 
 /* Copies *platform. NULL restores the built-in services; a NULL member uses
- * the built-in service for that one job. */
+ * the built-in service for that one job. The struct itself may go once the
+ * call returns, but the functions it points to and the context are called
+ * until the next lptbus_set_platform replaces them: they must stay valid that
+ * long. (From Python's ctypes, keep a reference to every CFUNCTYPE object and
+ * to the context for as long as they are installed.) Every port access of
+ * the library is one call of port_read or port_write, in program order. */
 LPTBUS_API void lptbus_set_platform(const lptbus_platform *platform);
 
 /* Copies the services in use now into *platform (the built-in ones where no
@@ -60,68 +85,177 @@ LPTBUS_API void lptbus_set_platform(const lptbus_platform *platform);
  * argument does nothing. */
 LPTBUS_API void lptbus_get_platform(lptbus_platform *platform);
 
-LPTBUS_API int lptbus_version(void);
+/* ---- Raw port access ------------------------------------------------------
+ * The port's registers: data at the port address, status at + 1, control at
+ * + 2. Values are register bits as read and written, not connector levels. */
 
-/* ---- Raw port access ---------------------------------------------------- */
-LPTBUS_API int  wait_port(void);               /* port_delay dummy reads of the data register; 0 */
-LPTBUS_API void set_port_delay(int count);     /* the unit of all bus timing, in port reads */
-LPTBUS_API int  inp32(int address);            /* one read of I/O address (low 16 bits); byte */
-LPTBUS_API void out32(int address, int value); /* one write of the low 8 bits of value */
-LPTBUS_API int  get_status(int unused);        /* status register byte */
-LPTBUS_API int  set_strobe(int value);         /* writes low 8 bits of value + 2 to control; returns value */
-LPTBUS_API int  io_enable(void);               /* control 0x06; 1 */
-LPTBUS_API int  io_disable(void);              /* control 0x02; 1 */
-LPTBUS_API void byte_out(int value);           /* control 0x07, then data byte */
-LPTBUS_API int  byte_in(int unused);           /* data lines read as input; byte */
+/* One delay: port_delay dummy reads of the data register, none when it is 0
+ * or below. The unit of all bus timing. Returns 0. */
+LPTBUS_API int  wait_port(void);
+/* Sets port_delay (0 at load), used from the next delay on; it keeps its
+ * value across init_iic and deinit_iic. Works with no port open. */
+LPTBUS_API void set_port_delay(int count);
+/* One read of any I/O address (its low 16 bits); the byte read, 0..255.
+ * Works with no port open. */
+LPTBUS_API int  inp32(int address);
+/* One write of the low 8 bits of value to any I/O address (its low 16 bits).
+ * Works with no port open. */
+LPTBUS_API void out32(int address, int value);
+/* One read of the status register; the byte, 0..255. The argument is not
+ * used. Status bits: 3 (ERROR) reads 1 while SCL is low, 6 (ACK) reads 1
+ * while SDA is low, 4 (SELECT) follows control bit 3 (SELECT IN) through the
+ * adapter's loop-back, 5 (PAPER END) is the interrupt input as read. */
+LPTBUS_API int  get_status(int unused);
+/* Writes the low 8 bits of value + 2 to the control register: an addition,
+ * so 2 writes 0x04 and 254 writes 0x00. Returns value unchanged. */
+LPTBUS_API int  set_strobe(int value);
+/* Control 0x06: INIT set, the adapter's I/O enable. Returns 1. */
+LPTBUS_API int  io_enable(void);
+/* Control 0x02: INIT clear. Returns 1. */
+LPTBUS_API int  io_disable(void);
+/* Control 0x07, then the low 8 bits of value on the data lines. The next bus
+ * line change writes the library's own copy of the drivers over it. */
+LPTBUS_API void byte_out(int value);
+/* Turns the data lines to input (control bit 5; a bidirectional port), reads
+ * them inside a pulse on AUTOFEED and turns them back; leaves control at
+ * 0x02. The byte read, 0..255. The argument is not used. */
+LPTBUS_API int  byte_in(int unused);
 
-/* ---- Adapter and port --------------------------------------------------- */
-/* selector 0 searches 0x278, 0x3BC, 0x378; 1 = 0x378, 2 = 0x278, 3 = 0x3BC,
- * anything else 0x378. Returns the port address, or 0 if no adapter answered. */
+/* ---- Adapter and port ---------------------------------------------------- */
+
+/* Chooses the port and probes the adapter on it. selector 0 searches 0x278,
+ * 0x3BC, 0x378 in that order and takes the first on which the probe passes;
+ * 1 = 0x378, 2 = 0x278, 3 = 0x3BC, any other value 0x378, and for these the
+ * port's control byte is saved first for deinit_iic. Returns the port
+ * address, which is then the open port, or 0 when no adapter answered (no
+ * port open). Every port probed is left with both bus lines released. */
 LPTBUS_API int init_iic(int selector);
-LPTBUS_API int iic_ok(void);                   /* probe: first status byte, or 0 */
-LPTBUS_API int deinit_iic(void);               /* restores the saved control byte; 0 */
+/* The probe, again, on the open port: SDA must read released, the status
+ * register must not read 0x00, and status SELECT must follow control SELECT
+ * IN through a set and a clear (two delays of settle time each). Releases
+ * both bus lines, so call it between transactions. Returns the first status
+ * byte it read (non-zero) when the adapter answered, else 0. */
+LPTBUS_API int iic_ok(void);
+/* Writes back the control byte saved by the last init_iic that named a port
+ * (0x00 if none did). The port stays open. Returns 0. */
+LPTBUS_API int deinit_iic(void);
 
+/* What the probe sees on one port. Fields are 1 or 0 unless said otherwise.
+ * The layout is fixed for major version 1. */
 typedef struct lptbus_port_report {
-    int address;
-    int status;
-    int loopback_set;
-    int loopback_clear;
-    int sda_low;
-    int scl_low;
+    int address;         /* the port's address */
+    int status;          /* the status byte with both lines released and SELECT IN clear, 0..255 */
+    int loopback_set;    /* status SELECT read 1 after SELECT IN was set */
+    int loopback_clear;  /* status SELECT read 0 after SELECT IN was cleared again */
+    int sda_low;         /* SDA read low in that status byte (a slave, or a short, holds it) */
+    int scl_low;         /* SCL read low in it */
 } lptbus_port_report;
 
+/* Looks at the ports init_iic(selector) would try, in its order, without
+ * opening any: for each, releases both bus lines, reads the status with
+ * SELECT IN clear, then sets and clears SELECT IN with the probe's settle
+ * time; leaves control at 0x02. Fills reports[0 .. capacity - 1] at most and
+ * touches no port beyond those. Returns the number of ports the selector
+ * covers (3 for a search, else 1), also when reports is NULL. An adapter
+ * that answers the loop-back on a port whose SDA reads low is one the classic
+ * probe refuses: a stuck slave, which a few clock pulses may free. */
 LPTBUS_API int lptbus_probe_ports(int selector, lptbus_port_report *reports, int capacity);
 
-/* ---- Bus lines (high = released) ---------------------------------------- */
+/* ---- Bus lines ------------------------------------------------------------
+ * High means released: the adapter can only pull a line low, and a released
+ * line reads low while another device holds it. A driver writes the
+ * library's copy of both drivers to the data register (bit 0 SCL, bit 1 SDA,
+ * 1 = pulled low) and waits one delay; it returns 0. A sensor is one read of
+ * the status register. */
 LPTBUS_API int sda_high(void);
 LPTBUS_API int sda_low(void);
 LPTBUS_API int scl_high(void);
 LPTBUS_API int scl_low(void);
-LPTBUS_API int read_sda(void);                 /* 1 when SDA reads high */
-LPTBUS_API int read_scl(void);                 /* 1 when SCL reads high */
-LPTBUS_API int read_int(void);                 /* status bit 5 as read */
+/* 1 when SDA reads high, 0 when low (status bit 6 inverted). */
+LPTBUS_API int read_sda(void);
+/* 1 when SCL reads high, 0 when low (status bit 3 inverted). */
+LPTBUS_API int read_scl(void);
+/* Status bit 5 as read, not inverted: the level of the interrupt input. An
+ * expander's INT output is active low, so 0 means an interrupt is pending. */
+LPTBUS_API int read_int(void);
 
-/* ---- Bus transfers ------------------------------------------------------ */
-LPTBUS_API int iic_start(void);                /* 0 */
-LPTBUS_API int iic_stop(void);                 /* 0 */
-LPTBUS_API int iic_send_byte(int data);        /* 1 when acknowledged */
-LPTBUS_API int iic_read_byte(int ack);         /* byte; ack non-zero answers ACK */
+/* ---- Bus transfers --------------------------------------------------------
+ * A transaction is iic_start, bytes, iic_stop; iic_start inside one is a
+ * repeated START. After every release of SCL the master waits while a slave
+ * holds it low (clock stretching), for at most 100,000 status reads: past
+ * that the operation stops where it is and returns 0. */
 
-/* ---- PCF8574 expanders (sub-address 0..7) -------------------------------- */
-LPTBUS_API int iic_tx_pcf8574(int data, int sub_address);     /* 1 when address and data acknowledged */
-LPTBUS_API int _iic_rx_pcf8574(int *value, int sub_address);  /* 1 when acknowledged; *value = pins or 0 */
-LPTBUS_API int iic_rx_pcf8574(int sub_address);               /* pins, or 0 without acknowledge */
+/* START. Returns 0. */
+LPTBUS_API int iic_start(void);
+/* STOP. Returns 0. */
+LPTBUS_API int iic_stop(void);
+/* Sends the low 8 bits of data, most significant first. Returns 1 when the
+ * slave acknowledged (SDA low in the ninth clock), 0 when not. */
+LPTBUS_API int iic_send_byte(int data);
+/* Receives a byte and answers ACK when ack is non-zero, NACK when 0 (for the
+ * last byte before a STOP). Returns the byte, 0..255; 255 when no slave
+ * drives SDA. */
+LPTBUS_API int iic_read_byte(int ack);
 
-/* ---- HD44780 display on the expander at sub-address 0 -------------------- */
-LPTBUS_API int  lcd_get_adress(void);                          /* address counter, or -1 when busy */
+/* ---- PCF8574 expanders ----------------------------------------------------
+ * By sub-address 0..7 (its three address pins), not checked: the address
+ * byte is the low 8 bits of 0x70 + 2 * sub-address for writing, 0x71 + 2 *
+ * sub-address for reading. One data byte per transaction. */
+
+/* Writes the low 8 bits of data to the pins. Returns 1 when the address and
+ * the data byte were both acknowledged, else 0; a failed write ends without
+ * STOP (the next START closes it). */
+LPTBUS_API int iic_tx_pcf8574(int data, int sub_address);
+/* Reads the pins, always ending with STOP. Returns 1 when the address was
+ * acknowledged, else 0; *value receives the pins (0..255), or 0. */
+LPTBUS_API int _iic_rx_pcf8574(int *value, int sub_address);
+/* Reads the pins. Returns them, or 0 without acknowledge: a missing expander
+ * looks like one whose pins all read low. */
+LPTBUS_API int iic_rx_pcf8574(int sub_address);
+
+/* ---- HD44780 display on the expander at sub-address 0 ---------------------
+ * Pins: P0 E, P1 R/W, P2 RS, P3 backlight, P4..P7 DB4..DB7; every byte
+ * crosses as two halves, high first, each a pulse on E. Before each byte the
+ * library polls the busy flag: up to 10 tries, each printing "TimeOut busy\n"
+ * through the platform's console service when it finds the display busy. */
+
+/* One busy poll. Returns the address counter (0..127), or -1 when the
+ * display was still busy after 10 tries. */
+LPTBUS_API int  lcd_get_adress(void);
+/* Initialises the display into 4-bit mode: 2 lines, 5x8 dots, cleared,
+ * display and cursor on, address increment; sets lcd_BACKLIGHT to 1 and
+ * lcd_ADRESS to 0. Sleeps 15 ms and 5 ms on the way. */
 LPTBUS_API void lcd_init(void);
+/* Sends an instruction byte (its low 8 bits). Returns 0 when the busy poll
+ * gave up (nothing sent), else 1 when the last expander write of the second
+ * half was acknowledged and 0 when not. */
 LPTBUS_API int  lcd_instr(int instruction);
+/* Writes a character (its low 8 bits) at the address counter. Returns as
+ * lcd_instr. */
 LPTBUS_API int  lcd_wchar(int character);
+/* Sets the DDRAM address (0..127), then reads the character there into
+ * *character (0..255); *character is left alone when the second poll gives
+ * up or character is NULL. Returns the address instruction's result, as
+ * lcd_instr: it says nothing about the read. */
 LPTBUS_API int  lcd_rchar(int *character, int address);
-LPTBUS_API int  lcd_write_str(const char *text);               /* at most 16 characters; 1 */
-LPTBUS_API int  lcd_read_str(int count, int address, char *destination); /* at most 31; 1 */
+/* Writes text at the address counter: a string of up to 16 characters whole,
+ * a longer one cut to its first 16. Returns 1. */
+LPTBUS_API int  lcd_write_str(const char *text);
+/* Reads count characters (at most 31; 0 or less reads none) from address on
+ * into lcd_STRING with a terminator, then copies lcd_STRING up to its first 0
+ * byte into destination, which needs room for count + 1 bytes (32 at most).
+ * Returns 1. */
+LPTBUS_API int  lcd_read_str(int count, int address, char *destination);
+/* Stores on in lcd_BACKLIGHT unchanged, then writes the backlight pin alone
+ * (0x08 when on is non-zero, else 0x00; no busy poll). Returns 1 when that
+ * write was acknowledged, else 0. */
 LPTBUS_API int  lcd_backlight(int on);
 
+/* Display data a host may read and write. lcd_BACKLIGHT: the backlight flag,
+ * 0 = off; any non-zero value keeps the backlight pin high in every byte the
+ * display functions write. lcd_ADRESS: set to 0 by lcd_init, otherwise left
+ * to the host. lcd_STRING: the text of the last lcd_read_str and its
+ * terminator. */
 LPTBUS_API extern int  lcd_BACKLIGHT;          /* backlight flag, 0 = off */
 LPTBUS_API extern int  lcd_ADRESS;             /* set to 0 by lcd_init */
 LPTBUS_API extern char lcd_STRING[32];         /* text of the last lcd_read_str */
