@@ -26,7 +26,7 @@ private:
 };
 
 constexpr std::size_t kTextLimit = 48;
-constexpr int kOperations = 24;
+constexpr int kOperations = 25;
 
 void run_one(Input &in)
 {
@@ -67,6 +67,11 @@ void run_one(Input &in)
     case 20: byte_out(in.byte()); byte_in(0); break;
     case 21: set_strobe(in.signed_byte()); io_enable(); io_disable(); break;
     case 22: iic_ok(); break;
+    case 23: {
+        lptbus_port_report reports[3];
+        lptbus_probe_ports(in.signed_byte() % 5, reports, in.signed_byte() % 4);
+        break;
+    }
     default: deinit_iic(); break;
     }
     if (std::memchr(lcd_STRING, 0, sizeof lcd_STRING) == nullptr) std::abort();

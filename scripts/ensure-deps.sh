@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-  sigrok-cli libxml2-utils python3
+  sigrok-cli libxml2-utils python3 valgrind
 )
 
 missing=()
