@@ -56,9 +56,10 @@ LPTBUS_API int lptbus_version(void);
  * Everything the library does to the outside world goes through these four
  * services. The built-in ones use the x86 `in`/`out` instructions (the
  * process must already hold I/O permission for every address it lets the
- * library touch; the library never asks for it), the operating system's
- * sleep and standard output. On a build for a processor other than x86 the
- * built-in port service reads 0xFF and writes nothing: plug in your own.
+ * library touch; these services never ask for it, lptbus_open_port does),
+ * the operating system's sleep and standard output. On a build for a
+ * processor other than x86 the built-in port service reads 0xFF and writes
+ * nothing: plug in your own.
  *
  * The layout of this struct is fixed for major version 1: no member is
  * added, removed or reordered.
