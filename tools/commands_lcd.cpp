@@ -82,7 +82,7 @@ int address(Session& session)
 {
     require_display(session);
     const int counter = lcd_get_adress();
-    if (counter == kBusyAddress) throw no_answer("the display stayed busy: check its wiring and supply");
+    if (counter == kBusyAddress) throw_display_fault("cannot read the address counter");
     session.out() << hex_byte(counter);
     if (const auto cell = cell_at(session.geometry(), counter)) {
         session.out() << " (row " << cell->row << ", column " << cell->column << ")";

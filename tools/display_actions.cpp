@@ -13,8 +13,12 @@ namespace {
 
 constexpr int kBusyAddress = -1;  // lcd_get_adress: the display stayed busy
 
-const std::string kRefused = "it stayed busy or its expander did not acknowledge";
 const std::string kCheckDisplay = "check the display's wiring, or run 'lptbus detect'";
+
+std::string display_expander_name()
+{
+    return "the display's expander at sub-address 0 (" + hex_byte(write_address(kDisplaySubAddress)) + ")";
+}
 
 void check_in_range(const char* what, std::optional<int> value, int count, const sim::Geometry& geometry)
 {
@@ -25,13 +29,24 @@ void check_in_range(const char* what, std::optional<int> value, int count, const
 
 }  // namespace
 
+// Rewriting the backlight pins with E low tells the two faults apart without
+// the display latching anything.
+void throw_display_fault(const std::string& what)
+{
+    if (lcd_backlight(lcd_BACKLIGHT) == 0) {
+        throw no_answer(what + ": " + display_expander_name() +
+                        " answers its address but does not acknowledge data: check that it is a PCF8574 and "
+                        "nothing else answers at its address");
+    }
+    throw no_answer(what + ": the display stayed busy: check its wiring and supply");
+}
+
 void require_display(Session& session)
 {
     session.open_port();
     int pins = 0;
     if (_iic_rx_pcf8574(&pins, kDisplaySubAddress) == 0) {
-        throw no_answer("the display's expander at sub-address 0 (" + hex_byte(write_address(kDisplaySubAddress)) +
-                        ") did not answer: " + kCheckDisplay);
+        throw no_answer(display_expander_name() + " did not answer: " + kCheckDisplay);
     }
 }
 
@@ -39,15 +54,13 @@ void initialise_display(Session& session)
 {
     require_display(session);
     lcd_init();
-    if (lcd_get_adress() == kBusyAddress) {
-        throw no_answer("the display stayed busy after initialisation: " + kCheckDisplay);
-    }
+    if (lcd_get_adress() == kBusyAddress) throw_display_fault("the display did not initialise");
 }
 
 void send_instruction(int byte, const std::string& what)
 {
     if (lcd_instr(byte) == 0) {
-        throw no_answer("the display did not take " + what + " (" + hex_byte(byte) + "): " + kRefused);
+        throw_display_fault("the display did not take " + what + " (" + hex_byte(byte) + ")");
     }
 }
 
@@ -64,8 +77,8 @@ void write_text(Session& session, std::string_view bytes, std::optional<int> row
     }
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (lcd_wchar(static_cast<unsigned char>(bytes[i])) == 0) {
-            throw no_answer("the display did not take character " + std::to_string(i + 1) + " of \"" +
-                            encode_escapes(bytes) + "\": " + kRefused);
+            throw_display_fault("the display did not take character " + std::to_string(i + 1) + " of \"" +
+                                encode_escapes(bytes) + "\"");
         }
     }
 }
@@ -77,10 +90,17 @@ std::string read_text(Session& session, int address, int count)
                           " runs past the last display address " + hex_byte(kMaxDdramAddress));
     }
     require_display(session);
-    char text[kMaxReadCount + 1] = {};
-    lcd_read_str(count, address, text);
-    // lcd_STRING keeps every character read, code 0 included; the copy stops at a 0.
-    return std::string(lcd_STRING, static_cast<std::size_t>(count));
+    // One character at a time: each read starts with a set-address
+    // instruction, and whether that crossed says whether the display answered.
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        int character = 0;
+        if (lcd_rchar(&character, address + i) == 0) {
+            throw_display_fault("cannot read the display at " + hex_byte(address + i));
+        }
+        text += static_cast<char>(character);
+    }
+    return text;
 }
 
 }  // namespace lptbus::tool

@@ -16,6 +16,10 @@ void require_display(Session& session);
 // lcd_init, then a check that the display is no longer busy.
 void initialise_display(Session& session);
 
+// The display did not take or give a byte: a no-answer error that names the
+// fault, the display's expander refusing data bytes or the display staying busy.
+[[noreturn]] void throw_display_fault(const std::string& what);
+
 // Sends one instruction; `what` names it in the error.
 void send_instruction(int byte, const std::string& what);
 

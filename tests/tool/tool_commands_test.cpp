@@ -72,13 +72,13 @@ TEST(ToolLcd, PrintThenReadBackAndShow)
                                    "+----------------+\n"));
 }
 
-// The busy poll's console lines come before the quoted text, never inside it.
-TEST(ToolLcd, ReadFromABusyDisplayPrintsThePollsBeforeTheText)
+// A display that never answers gives no text at all: only the busy polls.
+TEST(ToolLcd, ReadFromABusyDisplayPrintsNoText)
 {
     const ToolRun run = run_tool({"--sim", "--display-busy", "lcd", "read", "0", "1"});
-    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.status, 1);
     EXPECT_THAT(run.out, ::testing::StartsWith("TimeOut busy\n"));
-    EXPECT_THAT(run.out, ::testing::EndsWith("TimeOut busy\n\"\\x00\"\n"));
+    EXPECT_THAT(run.out, ::testing::Not(HasSubstr("\"")));
 }
 
 TEST(ToolLcd, QuotesInsideReadTextAreEscaped)

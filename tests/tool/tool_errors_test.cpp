@@ -36,6 +36,14 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{{"--sim", "--nack-data", "0", "set", "0", "0x08"}, 1, "did not acknowledge 0x08"},
         Refusal{{"--sim", "--absent", "0", "lcd", "init"}, 1, "the display's expander at sub-address 0 (0x70)"},
         Refusal{{"--sim", "--display-busy", "lcd", "address"}, 1, "the display stayed busy"},
+        Refusal{{"--sim", "--display-busy", "lcd", "read"}, 1, "cannot read the display at 0x00: the display stayed"},
+        Refusal{{"--sim", "--nack-data", "0", "lcd", "read"}, 1,
+                "cannot read the display at 0x00: the display's expander at sub-address 0 (0x70) answers its "
+                "address but does not acknowledge data"},
+        Refusal{{"--sim", "--nack-data", "0", "lcd", "init"}, 1,
+                "the display did not initialise: the display's expander at sub-address 0 (0x70) answers its "
+                "address but does not acknowledge data"},
+        Refusal{{"--sim", "--display-busy", "lcd", "init"}, 1, "the display did not initialise: the display stayed"},
         // No adapter: 2.
         Refusal{{"--sim", "--no-adapter", "detect"}, 2, "no adapter answered on 0x278, 0x3BC or 0x378"},
         Refusal{{"--sim", "--port", "0x278", "detect"}, 2, "no adapter answered on 0x278:"},
