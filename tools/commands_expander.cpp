@@ -61,7 +61,11 @@ int detect(Session& session)
         out << row;
         if (present) found += (found.empty() ? "" : ", ") + std::to_string(sub);
     }
-    out << (found.empty() ? "no expander answered" : "expanders at sub-address " + found) << '\n';
+    if (found.empty()) {
+        throw no_answer("no expander answered on port " + hex_port(port) +
+                        ": check the expanders' supply, address pins and wiring");
+    }
+    out << "expanders at sub-address " << found << '\n';
     return kExitOk;
 }
 

@@ -44,6 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "the display did not initialise: the display's expander at sub-address 0 (0x70) answers its "
                 "address but does not acknowledge data"},
         Refusal{{"--sim", "--display-busy", "lcd", "init"}, 1, "the display did not initialise: the display stayed"},
+        Refusal{{"--sim", "--absent", "0", "detect"}, 1, "no expander answered on port 0x378"},
         // No adapter: 2.
         Refusal{{"--sim", "--no-adapter", "detect"}, 2, "no adapter answered on 0x278, 0x3BC or 0x378"},
         Refusal{{"--sim", "--port", "0x278", "detect"}, 2, "no adapter answered on 0x278:"},
