@@ -69,7 +69,9 @@ int run_tool(int argc, const char* const* argv, const IdentityCalls& identity)
         auto backend = open_backend(options, bench_options_given(app), choice.backend);
         drop_root(identity);
         Session session(options, std::move(backend), std::cout);
-        return run_action(session, choice.action);
+        const int status = run_action(session, choice.action);
+        session.finish();
+        return status;
     } catch (const ToolError& e) {
         return report(e.what(), e.status());
     } catch (const std::exception& e) {

@@ -1,10 +1,10 @@
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "display_image.h"
 #include "errors.h"
 #include "lcd_show.h"
+#include "output_file.h"
 #include "svg_picture.h"
 
 namespace lptbus::tool {
@@ -17,10 +17,9 @@ int show(Session& session, const std::string& svg_file)
     session.out() << bench.picture();
     if (svg_file.empty()) return kExitOk;
 
-    std::ofstream file(svg_file, std::ios::binary | std::ios::trunc);
-    file << svg_picture(image_of(bench));
-    file.close();
-    if (!file) throw setup_error("cannot write the picture to '" + svg_file + "'");
+    OutputFile file(svg_file, "the picture");
+    file.stream() << svg_picture(image_of(bench));
+    file.finish();
     return kExitOk;
 }
 
@@ -30,7 +29,8 @@ void add_lcd_show_command(CLI::App& lcd, CommandChoice& choice)
 {
     auto svg_file = std::make_shared<std::string>();
     auto* show_cmd = lcd.add_subcommand("show", "Show the bench's display as text (and as a picture with --svg)");
-    show_cmd->add_option("--svg", *svg_file, "Also draw the display, dot by dot, into this SVG file");
+    show_cmd->add_option("--svg", *svg_file, "Also draw the display, dot by dot, into this SVG file")
+        ->check(file_name("picture"));
     show_cmd->callback([&choice, svg_file] {
         choice.action = [svg_file](Session& s) { return show(s, *svg_file); };
     });

@@ -5,6 +5,7 @@
 
 #include "io_choice.h"
 #include "numbers.h"
+#include "output_file.h"
 #include "port_choice.h"
 #include "sim/config.h"
 
@@ -98,7 +99,8 @@ void add_global_options(CLI::App& app, GlobalOptions& options)
     app.add_option("--delay", options.delay, "Port reads per bus delay (the bus speed)")
         ->transform(number_in(0, kMaxDelay, "delay"))
         ->default_str("0");
-    app.add_option("--trace", options.trace, "Write the bench's signals to this VCD file");
+    app.add_option("--trace", options.trace, "Write the bench's signals to this VCD file")
+        ->check(file_name("trace file"));
     app.add_flag("-v,--verbose", options.verbose, "Print each bus transaction the bench saw");
     app.add_option("--geometry", options.geometry, "Display size: 16x1, 16x2, 20x2, 20x4 or 40x2")
         ->check(geometry_name())

@@ -1,6 +1,6 @@
 #include "session.h"
 
-#include <ostream>
+#include <iostream>
 
 #include "adapter_check.h"
 #include "errors.h"
@@ -18,9 +18,8 @@ Session::Session(const GlobalOptions& options, std::unique_ptr<Backend> backend,
     if (options_.verbose) bench("-v");
     if (!options_.trace.empty()) {
         sim::Bench& b = bench("--trace");
-        trace_file_.open(options_.trace, std::ios::binary | std::ios::trunc);
-        if (!trace_file_) throw setup_error("cannot write the trace file '" + options_.trace + "'");
-        trace_ = std::make_unique<sim::trace::VcdCapture>(b, trace_file_);
+        trace_file_ = std::make_unique<OutputFile>(options_.trace, "the trace file");
+        trace_ = std::make_unique<sim::trace::VcdCapture>(b, trace_file_->stream());
     }
     set_port_delay(options_.delay);
 }
@@ -28,7 +27,19 @@ Session::Session(const GlobalOptions& options, std::unique_ptr<Backend> backend,
 Session::~Session()
 {
     if (open_port_ != 0) deinit_iic();
-    trace_.reset();
+    try {
+        finish();
+    } catch (const ToolError& e) {
+        std::cerr << "lptbus: " << e.what() << '\n';
+    }
+}
+
+void Session::finish()
+{
+    trace_.reset();  // the capture closes the dump at the bench's time
+    if (!trace_file_) return;
+    const std::unique_ptr<OutputFile> file = std::move(trace_file_);
+    file->finish();
 }
 
 sim::Bench& Session::bench(std::string_view what)

@@ -4,13 +4,13 @@
 // saw after each command.
 #pragma once
 
-#include <fstream>
 #include <iosfwd>
 #include <memory>
 #include <optional>
 
 #include "backend.h"
 #include "options.h"
+#include "output_file.h"
 #include "port_choice.h"
 #include "sim/config.h"
 #include "sim/trace/vcd_capture.h"
@@ -43,6 +43,11 @@ public:
     // own: plug this backend back in and open the port afresh.
     void take_library_back();
 
+    // Closes the trace file: a setup error with the system's reason when a
+    // write to it failed. A session that ends without this closes it too,
+    // and only reports such a failure on standard error.
+    void finish();
+
     // Around each command: under -v, the transactions it made.
     void begin_command();
     void end_command();
@@ -54,7 +59,7 @@ private:
     PortChoice port_;
     sim::Geometry geometry_;
     int open_port_ = 0;
-    std::ofstream trace_file_;
+    std::unique_ptr<OutputFile> trace_file_;
     std::unique_ptr<sim::trace::VcdCapture> trace_;
 };
 

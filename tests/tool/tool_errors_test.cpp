@@ -72,7 +72,15 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{{"--sim", "lcd", "frobnicate"}, 2, "'frobnicate' is not a command of 'lcd': use one of init"},
         Refusal{{"--sim", "lcd"}, 2, "'lcd' needs a command: one of init, print"},
         Refusal{{"--sim"}, 2, "a command (see 'lptbus --help') is required"},
-        Refusal{{"--sim", "run", "/nonexistent/script"}, 2, "cannot read the script"}));
+        Refusal{{"--sim", "run", "/nonexistent/script"}, 2, "cannot read the script"},
+        // Files the tool writes: the system's reason, 2.
+        Refusal{{"--sim", "--trace", "/dev/full", "get", "0"}, 2,
+                "cannot write the trace file '/dev/full': No space left on device"},
+        Refusal{{"--sim", "--trace", "/nonexistent/t.vcd", "get", "0"}, 2, "No such file or directory"},
+        Refusal{{"--sim", "lcd", "show", "--svg", "/dev/full"}, 2,
+                "cannot write the picture '/dev/full': No space left on device"},
+        Refusal{{"--sim", "--trace", "", "get", "0"}, 2, "the trace file needs a file name"},
+        Refusal{{"--sim", "lcd", "show", "--svg", ""}, 2, "the picture needs a file name"}));
 
 TEST(ToolHelp, IsNotAnError)
 {
