@@ -2,7 +2,6 @@
 // terminal it prompts for each line.
 #include <unistd.h>
 
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -10,12 +9,12 @@
 #include "commands.h"
 #include "errors.h"
 #include "parse_errors.h"
+#include "script_lines.h"
 
 namespace lptbus::tool {
 
 namespace {
 
-constexpr std::string_view kStandardInput = "-";
 constexpr std::string_view kPrompt = "lptbus> ";
 constexpr std::string_view kWhitespace = " \t\r";
 constexpr char kComment = '#';
@@ -59,25 +58,18 @@ int run_line(Session& session, const std::string& line, const std::string& where
 
 int run_script(Session& session, const std::string& source)
 {
-    std::ifstream file;
-    if (source != kStandardInput) {
-        file.open(source);
-        if (!file) throw setup_error("cannot read the script '" + source + "'");
-    }
-    std::istream& in = source == kStandardInput ? std::cin : file;
-    const bool interactive = source == kStandardInput && isatty(STDIN_FILENO) != 0;
+    ScriptLines lines(source);
+    const bool interactive = source == kStandardInputName && isatty(STDIN_FILENO) != 0;
 
-    std::string line;
-    int line_number = 0;
     int status = kExitOk;
     while (true) {
         if (interactive) session.out() << kPrompt << std::flush;
-        if (!std::getline(in, line)) break;
-        ++line_number;
-        const std::string_view command = trimmed(line);
+        const std::optional<std::string> line = lines.next();
+        if (!line) break;
+        const std::string_view command = trimmed(*line);
         if (command.empty() || command.front() == kComment) continue;
         if (interactive && (command == "quit" || command == "exit")) break;
-        const std::string where = interactive ? "" : source + ":" + std::to_string(line_number) + ": ";
+        const std::string where = interactive ? "" : source + ":" + std::to_string(lines.line_number()) + ": ";
         status = run_line(session, std::string(command), where);
         if (status != kExitOk && !interactive) return status;
     }

@@ -72,7 +72,12 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{{"--sim", "lcd", "frobnicate"}, 2, "'frobnicate' is not a command of 'lcd': use one of init"},
         Refusal{{"--sim", "lcd"}, 2, "'lcd' needs a command: one of init, print"},
         Refusal{{"--sim"}, 2, "a command (see 'lptbus --help') is required"},
-        Refusal{{"--sim", "run", "/nonexistent/script"}, 2, "cannot read the script"},
+        // Scripts that cannot be read: 2.
+        Refusal{{"--sim", "run", "/nonexistent/script"}, 2,
+                "cannot read the script '/nonexistent/script': No such file or directory"},
+        Refusal{{"--sim", "run", "."}, 2, "cannot read the script '.': Is a directory"},
+        Refusal{{"--sim", "run", "/dev/zero"}, 2,
+                "cannot read the script '/dev/zero': line 1 is longer than 4096 characters"},
         // Files the tool writes: the system's reason, 2.
         Refusal{{"--sim", "--trace", "/dev/full", "get", "0"}, 2,
                 "cannot write the trace file '/dev/full': No space left on device"},
