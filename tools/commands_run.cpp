@@ -2,6 +2,7 @@
 // terminal it prompts for each line.
 #include <unistd.h>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "errors.h"
 #include "parse_errors.h"
 #include "script_lines.h"
+#include "script_words.h"
 
 namespace lptbus::tool {
 
@@ -27,6 +29,13 @@ std::string_view trimmed(std::string_view line)
     return line.substr(first, last - first + 1);
 }
 
+int report_failure(Session& session, const std::string& where, const std::string& message, int status)
+{
+    session.out().flush();
+    std::cerr << "lptbus: " << where << message << '\n';
+    return status;
+}
+
 // One line of a script: a command with its own arguments, without the
 // global options (the session has its backend already).
 int run_line(Session& session, const std::string& line, const std::string& where)
@@ -36,7 +45,11 @@ int run_line(Session& session, const std::string& line, const std::string& where
     app.require_subcommand(1);
     add_commands(app, choice, CommandLevel::ScriptLine);
     try {
-        app.parse(line, false);
+        std::vector<std::string> words = script_words(line);
+        std::reverse(words.begin(), words.end());  // CLI11 takes the arguments last first
+        app.parse(std::move(words));
+    } catch (const ToolError& e) {
+        return report_failure(session, where, e.what(), e.status());
     } catch (const CLI::CallForHelp& help) {
         app.exit(help, session.out(), std::cerr);
         return kExitOk;
@@ -44,15 +57,12 @@ int run_line(Session& session, const std::string& line, const std::string& where
         app.exit(help, session.out(), std::cerr);
         return kExitOk;
     } catch (const CLI::ParseError& e) {
-        std::cerr << "lptbus: " << where << parse_error_text(app, e) << '\n';
-        return kExitSetup;
+        return report_failure(session, where, parse_error_text(app, e), kExitSetup);
     }
     try {
         return run_action(session, choice.action);
     } catch (const ToolError& e) {
-        session.out().flush();
-        std::cerr << "lptbus: " << where << e.what() << '\n';
-        return e.status();
+        return report_failure(session, where, e.what(), e.status());
     }
 }
 

@@ -95,6 +95,44 @@ TEST(ToolLcd, EscapesCarryCodesWithoutAKeyBothWays)
     EXPECT_THAT(run.out, HasSubstr("\"A\\x00\\xDF\\\\B\"\n"));
 }
 
+// A script line is split into words with a shell's quoting; backslash
+// escapes reach the display text as typed.
+struct QuotedLine {
+    const char* line;
+    int status;
+    const char* shown;  // the text read back (0) or the error (2)
+};
+
+void PrintTo(const QuotedLine& quoted, std::ostream* out)
+{
+    *out << quoted.line;
+}
+
+class ToolScriptQuoting : public ::testing::TestWithParam<QuotedLine> {};
+
+TEST_P(ToolScriptQuoting, SplitsTheLineAsAShellDoes)
+{
+    const ToolRun run = run_tool({"--sim", "run", "-"}, std::string("lcd init\n") + GetParam().line + "\nlcd read 0 8\n");
+    EXPECT_EQ(run.status, GetParam().status) << run.err;
+    if (GetParam().status == 0) {
+        EXPECT_THAT(run.out, HasSubstr(std::string("\"") + GetParam().shown));
+    } else {
+        EXPECT_THAT(run.err, HasSubstr(GetParam().shown));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ToolScriptQuoting,
+    ::testing::Values(QuotedLine{R"(lcd print "a\\")", 0, R"(a\\      ")"},
+                      QuotedLine{R"(lcd print "a"b)", 0, R"(ab      ")"},
+                      QuotedLine{R"(lcd print 'x "y"')", 0, R"(x \x22y\x22   ")"},
+                      QuotedLine{R"(lcd print "say \"hi\"")", 0, R"(say \x22hi\x22")"},
+                      QuotedLine{R"(lcd print 'it'"'"'s')", 0, R"(it's    ")"},
+                      QuotedLine{R"(lcd print "a # b" # then a comment)", 0, R"(a # b   ")"},
+                      QuotedLine{R"(lcd print "\x41\x42")", 0, R"(AB      ")"},
+                      QuotedLine{R"(lcd print "abc)", 2, "-:2: a \" quote is not closed"},
+                      QuotedLine{R"(lcd print 'abc)", 2, "-:2: a ' quote is not closed"}));
+
 TEST(ToolRun, ScriptFileSkipsCommentsAndStopsAtTheFirstFailingLine)
 {
     const std::string script = scratch_file("script.txt",
