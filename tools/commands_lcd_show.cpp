@@ -17,7 +17,7 @@ int show(Session& session, const std::string& svg_file)
     session.out() << bench.picture();
     if (svg_file.empty()) return kExitOk;
 
-    OutputFile file(svg_file, "the picture");
+    OutputFile file(svg_file, "the picture", session.options().force);
     file.stream() << svg_picture(image_of(bench));
     file.finish();
     return kExitOk;

@@ -101,6 +101,8 @@ void add_global_options(CLI::App& app, GlobalOptions& options)
         ->default_str("0");
     app.add_option("--trace", options.trace, "Write the bench's signals to this VCD file")
         ->check(file_name("trace file"));
+    app.add_flag("--force", options.force,
+                 "Write the --trace and --svg files where a symbolic link at their path points (else refused)");
     app.add_flag("-v,--verbose", options.verbose, "Print each bus transaction the bench saw");
     app.add_option("--geometry", options.geometry, "Display size: 16x1, 16x2, 20x2, 20x4 or 40x2")
         ->check(geometry_name())

@@ -37,6 +37,7 @@ struct GlobalOptions {
     std::string port = "auto";
     int delay = 0;
     std::string trace;
+    bool force = false;  // write --trace and --svg files through a symbolic link
     bool verbose = false;
     std::string geometry = "16x2";
     BenchOptions bench;

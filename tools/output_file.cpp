@@ -1,11 +1,15 @@
 #include "output_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <vector>
 
 #include "errors.h"
 
@@ -77,25 +81,76 @@ CLI::Validator file_name(std::string_view what)
         "FILE", "file name");
 }
 
-OutputFile::OutputFile(const std::string& path, std::string_view what)
-    : path_(path), what_(what), stream_(nullptr)
+namespace {
+
+constexpr mode_t kNewFileMode = 0666;  // less the umask, as the shell's > would
+constexpr std::string_view kTemporarySuffix = ".XXXXXX";
+
+mode_t new_file_mode()
 {
-    constexpr mode_t kNewFileMode = 0666;  // less the umask, as the shell's > would
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kNewFileMode);
-    if (fd < 0) throw setup_error("cannot write " + what_ + " '" + path_ + "': " + std::strerror(errno));
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return kNewFileMode & ~mask;
+}
+
+}  // namespace
+
+OutputFile::OutputFile(const std::string& path, std::string_view what, bool follow_links)
+    : path_(path), destination_(path), what_(what), stream_(nullptr)
+{
+    struct stat found {};
+    bool exists = ::lstat(path.c_str(), &found) == 0;
+    if (exists && S_ISLNK(found.st_mode)) {
+        if (!follow_links) {
+            fail("it is a symbolic link, which the tool does not follow: remove it, or give --force to write "
+                 "where it points");
+        }
+        std::error_code error;
+        destination_ = std::filesystem::weakly_canonical(path, error).string();
+        if (error) fail(error.message());
+        exists = ::stat(destination_.c_str(), &found) == 0;
+    }
+
+    int fd = -1;
+    if (exists && !S_ISREG(found.st_mode)) {
+        fd = ::open(destination_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    } else {
+        // A hidden name beside the destination: rename() only works within one file system.
+        const std::filesystem::path target(destination_);
+        const std::string folder = target.has_parent_path() ? target.parent_path().string() + "/" : std::string();
+        std::string name = folder + "." + target.filename().string() + std::string(kTemporarySuffix);
+        std::vector<char> pattern(name.begin(), name.end());
+        pattern.push_back('\0');
+        fd = ::mkstemp(pattern.data());
+        if (fd >= 0) {
+            temporary_ = pattern.data();
+            // mkstemp makes the file private; keep an existing file's mode, else the usual one.
+            ::fchmod(fd, exists ? (found.st_mode & 07777) : new_file_mode());
+        }
+    }
+    if (fd < 0) fail(std::strerror(errno));
     buffer_ = std::make_unique<Buffer>(fd);
     stream_.rdbuf(buffer_.get());
 }
 
-OutputFile::~OutputFile() = default;
+OutputFile::~OutputFile()
+{
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+}
+
+void OutputFile::fail(const std::string& reason) const
+{
+    throw setup_error("cannot write " + what_ + " '" + path_ + "': " + reason);
+}
 
 void OutputFile::finish()
 {
     stream_.flush();
     buffer_->close();
-    if (buffer_->error() != 0) {
-        throw setup_error("cannot write " + what_ + " '" + path_ + "': " + std::strerror(buffer_->error()));
-    }
+    if (buffer_->error() != 0) fail(std::strerror(buffer_->error()));
+    if (temporary_.empty()) return;
+    if (std::rename(temporary_.c_str(), destination_.c_str()) != 0) fail(std::strerror(errno));
+    temporary_.clear();
 }
 
 }  // namespace lptbus::tool

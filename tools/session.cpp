@@ -18,7 +18,7 @@ Session::Session(const GlobalOptions& options, std::unique_ptr<Backend> backend,
     if (options_.verbose) bench("-v");
     if (!options_.trace.empty()) {
         sim::Bench& b = bench("--trace");
-        trace_file_ = std::make_unique<OutputFile>(options_.trace, "the trace file");
+        trace_file_ = std::make_unique<OutputFile>(options_.trace, "the trace file", options_.force);
         trace_ = std::make_unique<sim::trace::VcdCapture>(b, trace_file_->stream());
     }
     set_port_delay(options_.delay);

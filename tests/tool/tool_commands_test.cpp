@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 
 #include "tool_runner.h"
@@ -228,6 +229,64 @@ TEST(ToolTiming, FoundDelayMeetsStandardMode)
     EXPECT_THAT(checked.out, HasSubstr("standard mode (100 kHz): met"));
     EXPECT_THAT(checked.out, HasSubstr("fast mode (400 kHz): met"));
 }
+
+// The trace and the picture: written beside the destination and renamed into
+// place; a symbolic link at the path is refused unless --force.
+struct FileWrite {
+    const char* writer;  // "trace" or "svg"
+    bool through_link;
+    bool force;
+    int status;
+    const char* target_starts;  // what the file the path names holds afterwards
+};
+
+void PrintTo(const FileWrite& write, std::ostream* out)
+{
+    *out << write.writer << (write.through_link ? " through a link" : "") << (write.force ? " --force" : "");
+}
+
+class ToolFileWrite : public ::testing::TestWithParam<FileWrite> {};
+
+TEST_P(ToolFileWrite, ReplacesTheFileAndFollowsALinkOnlyWhenForced)
+{
+    namespace fs = std::filesystem;
+    const FileWrite& w = GetParam();
+    const std::string target = scratch_file(std::string(w.writer) + "-target", "secret\n");
+    std::string path = target;
+    if (w.through_link) {
+        path = target + ".link";
+        fs::remove(path);
+        fs::create_symlink(target, path);
+    }
+    std::vector<std::string> arguments = {"--sim"};
+    if (w.force) arguments.push_back("--force");
+    const std::vector<std::string> command = std::string(w.writer) == "trace"
+                                                 ? std::vector<std::string>{"--trace", path, "get", "0"}
+                                                 : std::vector<std::string>{"lcd", "show", "--svg", path};
+    arguments.insert(arguments.end(), command.begin(), command.end());
+
+    const ToolRun run = run_tool(arguments);
+    EXPECT_EQ(run.status, w.status) << run.err;
+    if (w.status != 0) {
+        EXPECT_THAT(run.err, HasSubstr("is a symbolic link, which the tool does not follow"));
+    }
+    EXPECT_EQ(read_file(target).rfind(w.target_starts, 0), 0u) << read_file(target);
+    if (w.through_link) {
+        EXPECT_TRUE(fs::is_symlink(path));
+    }
+    const std::string temporary_prefix = "." + fs::path(target).filename().string() + ".";
+    for (const auto& entry : fs::directory_iterator(fs::path(target).parent_path())) {
+        EXPECT_NE(entry.path().filename().string().rfind(temporary_prefix, 0), 0u) << entry.path() << " left over";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ToolFileWrite,
+                         ::testing::Values(FileWrite{"trace", false, false, 0, "$timescale"},
+                                           FileWrite{"trace", true, false, 2, "secret"},
+                                           FileWrite{"trace", true, true, 0, "$timescale"},
+                                           FileWrite{"svg", false, false, 0, "<?xml"},
+                                           FileWrite{"svg", true, false, 2, "secret"},
+                                           FileWrite{"svg", true, true, 0, "<?xml"}));
 
 TEST(ToolDemo, RunsOnTheBenchByDefaultAndWritesTheTrace)
 {
