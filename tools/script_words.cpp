@@ -34,23 +34,16 @@ std::vector<std::string> script_words(std::string_view line)
     char quote = 0;  // the open quote, or 0
     for (std::size_t i = 0; i < line.size(); ++i) {
         const char c = line[i];
-        if (quote == kSingleQuote) {
-            if (c == kSingleQuote) {
-                quote = 0;
-            } else {
-                word += c;
-            }
-            continue;
-        }
-        if (c == kBackslash && i + 1 < line.size()) {
+        // Between single quotes a backslash is just a character.
+        if (c == kBackslash && quote != kSingleQuote && i + 1 < line.size()) {
             const char next = line[++i];
             if (!is_quoted_by_backslash(next, quote == kDoubleQuote)) word += c;
             word += next;
             in_word = true;
             continue;
         }
-        if (quote == kDoubleQuote) {
-            if (c == kDoubleQuote) {
+        if (quote != 0) {
+            if (c == quote) {
                 quote = 0;
             } else {
                 word += c;
