@@ -83,7 +83,8 @@ CLI::Validator file_name(std::string_view what)
 
 namespace {
 
-constexpr mode_t kNewFileMode = 0666;  // less the umask, as the shell's > would
+constexpr mode_t kNewFileMode = 0666;      // less the umask, as the shell's > would
+constexpr mode_t kPermissionBits = 07777;  // of st_mode: what chmod sets
 constexpr std::string_view kTemporarySuffix = ".XXXXXX";
 
 mode_t new_file_mode()
@@ -118,14 +119,14 @@ OutputFile::OutputFile(const std::string& path, std::string_view what, bool foll
         // A hidden name beside the destination: rename() only works within one file system.
         const std::filesystem::path target(destination_);
         const std::string folder = target.has_parent_path() ? target.parent_path().string() + "/" : std::string();
-        std::string name = folder + "." + target.filename().string() + std::string(kTemporarySuffix);
+        const std::string name = folder + "." + target.filename().string() + std::string(kTemporarySuffix);
         std::vector<char> pattern(name.begin(), name.end());
         pattern.push_back('\0');
         fd = ::mkstemp(pattern.data());
         if (fd >= 0) {
             temporary_ = pattern.data();
             // mkstemp makes the file private; keep an existing file's mode, else the usual one.
-            ::fchmod(fd, exists ? (found.st_mode & 07777) : new_file_mode());
+            ::fchmod(fd, exists ? (found.st_mode & kPermissionBits) : new_file_mode());
         }
     }
     if (fd < 0) fail(std::strerror(errno));
