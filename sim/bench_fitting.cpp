@@ -34,13 +34,13 @@ Device& BenchCore::fit(std::unique_ptr<Device> device, Place place, bool fitted)
 void BenchCore::fit_devices()
 {
     std::vector<std::uint8_t> named;
-    for (const DeviceSpec& spec : config_.devices) {
-        const DeviceType* type = find_device_type(spec.type);
+    for (const DevicePlacement& placement : config_.devices) {
+        const DeviceType* type = find_device_type(placement.type);
         if (type == nullptr || type->on_pins) continue;
         for (std::uint8_t other : named) {
-            if (other == spec.address) throw std::invalid_argument("two devices at " + hex(spec.address));
+            if (other == placement.address) throw std::invalid_argument("two devices at " + hex(placement.address));
         }
-        named.push_back(spec.address);
+        named.push_back(placement.address);
     }
     for (int k = 0; k < kClassicExpanderCount; ++k) {
         const auto address = static_cast<std::uint8_t>(kClassicExpanderBase + k);
@@ -51,16 +51,16 @@ void BenchCore::fit_devices()
         classic_[static_cast<std::size_t>(k)] = devices_.size();
         fit(std::make_unique<Pcf8574>(address, config_.check_expander_timing), Place::Bus, fitted);
     }
-    for (const DeviceSpec& spec : config_.devices) {
-        const DeviceType* type = find_device_type(spec.type);
+    for (const DevicePlacement& placement : config_.devices) {
+        const DeviceType* type = find_device_type(placement.type);
         const Place place = type != nullptr && type->on_pins ? Place::Pins : Place::Bus;
-        const auto classic = static_cast<std::size_t>(spec.address - kClassicExpanderBase);
+        const auto classic = static_cast<std::size_t>(placement.address - kClassicExpanderBase);
         if (place == Place::Bus && classic < kClassicExpanderCount) classic_[classic] = devices_.size();
-        fit(make_device(spec, config_), place);
+        fit(make_device(placement, config_), place);
     }
     stretcher_ = &static_cast<ClockStretcher&>(fit(std::make_unique<ClockStretcher>(), Place::Fault, false));
     stuck_slave_ = &static_cast<StuckSlave&>(fit(std::make_unique<StuckSlave>(), Place::Fault, false));
-    const DeviceSpec display{"hd44780", config_.display_expander, config_.display_wiring};
+    const DevicePlacement display{"hd44780", config_.display_expander, config_.display_wiring};
     display_ = &static_cast<Hd44780&>(fit(make_device(display, config_), Place::Pins, config_.display));
 
     for (const bool on_pins : {false, true}) {

@@ -50,7 +50,7 @@ struct Faults {
 };
 
 // One device to fit, by its name in the device registry (sim/device_registry.h).
-struct DeviceSpec {
+struct DevicePlacement {
     std::string type;          // "pcf8574", "pcf8574a", "hd44780", ...
     std::uint8_t address = 0;  // 7-bit; for a display, that of the expander it hangs on
     std::string variant;       // what the type makes of it: a display's wiring; else empty
@@ -67,7 +67,7 @@ struct BenchConfig {
     std::uint64_t yield_ns = 0;      // simulated time of sleep_ms(0)
     Geometry geometry;               // 16x2
     std::uint8_t expanders = 0x01;   // bit k: a PCF8574A at sub-address k (0x38 + k, address byte 0x70 + 2k)
-    std::vector<DeviceSpec> devices; // more devices, e.g. {"pcf8574", 0x20}; one per address
+    std::vector<DevicePlacement> devices; // more devices, e.g. {"pcf8574", 0x20}; one per address
     bool display = true;             // an HD44780 module on an expander's pins:
     std::uint8_t display_expander = kClassicExpanderBase;  // on the expander at this address
     std::string display_wiring = "classic";                // with this wiring (sim/wiring.h)

@@ -12,9 +12,9 @@ namespace lptbus::sim {
 namespace {
 
 template <class Model>
-std::unique_ptr<Device> make(const DeviceSpec& spec, const BenchConfig& config)
+std::unique_ptr<Device> make(const DevicePlacement& placement, const BenchConfig& config)
 {
-    return std::make_unique<Model>(spec, config);
+    return std::make_unique<Model>(placement, config);
 }
 
 // One line per model. The address ranges are the parts' own, from their
@@ -50,15 +50,15 @@ const DeviceType* find_device_type(std::string_view name)
     return nullptr;
 }
 
-std::unique_ptr<Device> make_device(const DeviceSpec& spec, const BenchConfig& config)
+std::unique_ptr<Device> make_device(const DevicePlacement& placement, const BenchConfig& config)
 {
-    const DeviceType* type = find_device_type(spec.type);
-    if (type == nullptr) throw std::invalid_argument("no device type called '" + spec.type + "'");
-    if (spec.address < type->lowest_address || spec.address > type->highest_address) {
-        throw std::invalid_argument(spec.type + " cannot sit at " + hex(spec.address) + " (" +
+    const DeviceType* type = find_device_type(placement.type);
+    if (type == nullptr) throw std::invalid_argument("no device type called '" + placement.type + "'");
+    if (placement.address < type->lowest_address || placement.address > type->highest_address) {
+        throw std::invalid_argument(placement.type + " cannot sit at " + hex(placement.address) + " (" +
                                     hex(type->lowest_address) + "-" + hex(type->highest_address) + ")");
     }
-    return type->make(spec, config);
+    return type->make(placement, config);
 }
 
 }  // namespace lptbus::sim

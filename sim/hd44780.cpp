@@ -46,8 +46,8 @@ Hd44780::Hd44780(std::uint8_t expander, const DisplayWiring& wiring, Geometry ge
     ddram_.fill(kBlank);  // the internal reset clears the display
 }
 
-Hd44780::Hd44780(const DeviceSpec& spec, const BenchConfig& config)
-    : Hd44780(spec.address, wiring_named(spec.variant), config.geometry)
+Hd44780::Hd44780(const DevicePlacement& placement, const BenchConfig& config)
+    : Hd44780(placement.address, wiring_named(placement.variant), config.geometry)
 {
 }
 

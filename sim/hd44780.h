@@ -74,7 +74,7 @@ public:
 
     // On the expander at `expander` (7-bit address).
     Hd44780(std::uint8_t expander, const DisplayWiring& wiring, Geometry geometry);
-    Hd44780(const DeviceSpec& spec, const BenchConfig& config);  // for the device registry
+    Hd44780(const DevicePlacement& placement, const BenchConfig& config);  // for the device registry
 
     Geometry geometry() const { return geometry_; }
     const DisplayWiring& wiring() const { return wiring_; }

@@ -1,7 +1,7 @@
 // The timing rules of the I2C bus for the two speed modes a bit-banged master
 // on this adapter can reach. Every limit here is a lower bound; the clock
 // frequency bound is kept as the shortest allowed clock period. They are the
-// bench's own copy, taken from the bus specification and the parts'
+// bench's own copy, taken from the I2C-bus standard (NXP UM10204) and the parts'
 // datasheets: the bench checks the library against them and trusts nothing
 // of the library's.
 #pragma once

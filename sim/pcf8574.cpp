@@ -25,8 +25,8 @@ Pcf8574::Pcf8574(std::uint8_t address, bool check_timing) : I2cSlave(address)
     if (check_timing) watch_edges();
 }
 
-Pcf8574::Pcf8574(const DeviceSpec& spec, const BenchConfig& config)
-    : Pcf8574(spec.address, config.check_expander_timing)
+Pcf8574::Pcf8574(const DevicePlacement& placement, const BenchConfig& config)
+    : Pcf8574(placement.address, config.check_expander_timing)
 {
 }
 

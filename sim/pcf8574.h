@@ -38,7 +38,7 @@ struct BusTimingViolation {
 class Pcf8574 final : public I2cSlave, public PinPort {
 public:
     explicit Pcf8574(std::uint8_t address, bool check_timing = false);
-    Pcf8574(const DeviceSpec& spec, const BenchConfig& config);  // for the device registry
+    Pcf8574(const DevicePlacement& placement, const BenchConfig& config);  // for the device registry
 
     int sub_address() const { return address() & kAddressPins; }  // A2-A0
     std::uint8_t address_byte() const { return static_cast<std::uint8_t>(address() << 1); }  // write

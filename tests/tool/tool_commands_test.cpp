@@ -274,7 +274,9 @@ TEST_P(ToolFileWrite, ReplacesTheFileAndFollowsALinkOnlyWhenForced)
     if (w.through_link) {
         EXPECT_TRUE(fs::is_symlink(path));
     }
-    const std::string temporary_prefix = "." + fs::path(target).filename().string() + ".";
+    std::string temporary_prefix = ".";
+    temporary_prefix += fs::path(target).filename().string();
+    temporary_prefix += '.';
     for (const auto& entry : fs::directory_iterator(fs::path(target).parent_path())) {
         EXPECT_NE(entry.path().filename().string().rfind(temporary_prefix, 0), 0u) << entry.path() << " left over";
     }
