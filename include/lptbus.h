@@ -291,6 +291,11 @@ LPTBUS_API extern char lcd_STRING[32];         /* text of the last lcd_read_str 
 #define LPTBUS_ERROR_ARGUMENT     (-6) /* base is not 0, 0x378, 0x278 or 0x3BC */
 #define LPTBUS_ERROR_SYSTEM       (-7) /* any other refusal of the operating system */
 #define LPTBUS_ERROR_UNSUPPORTED  (-8) /* no way to open a port on this system */
+/* Results of the bus transfers and the display driver below. */
+#define LPTBUS_ERROR_NACK_ADDRESS (-9)  /* no device acknowledged the address */
+#define LPTBUS_ERROR_NACK_DATA    (-10) /* the device did not acknowledge a byte written to it */
+#define LPTBUS_ERROR_TIMEOUT      (-11) /* a device held SCL low past the clock-stretch bound */
+#define LPTBUS_ERROR_NOT_OPEN     (-12) /* init_iic has not found the adapter */
 
 /* ppdev. With device NULL, opens the /dev/parportN that the kernel lists at
  * `base` in /proc/sys/dev/parport/parportN/base-addr; base 0 takes the first
@@ -319,6 +324,52 @@ LPTBUS_API void lptbus_close_port(void);
  * port); an empty string after a successful one. The text stays valid until
  * the next open. */
 LPTBUS_API const char *lptbus_port_error(void);
+
+/* ---- I2C transfers (extension) -------------------------------------------
+ * Any device at any 7-bit address, in the manner of the Linux I2C_RDWR ioctl:
+ * a list of messages, each a read or a write to one address, joined by
+ * repeated STARTs and ended by one STOP. They run on the adapter init_iic
+ * found, at the port delay set_port_delay gave.
+ *
+ * A write sends the address with R/W 0, then `len` bytes, and every one must
+ * be acknowledged. A read sends the address with R/W 1, then receives `len`
+ * bytes, acknowledging each but the last. A message of length 0 sends only
+ * the address (a quick write or quick read, as i2cdetect probes with).
+ *
+ * The transfer stops at the first failure and leaves the bus released with a
+ * STOP, where SCL allows one. It returns LPTBUS_OK or a negative code:
+ * LPTBUS_ERROR_NACK_ADDRESS, LPTBUS_ERROR_NACK_DATA, LPTBUS_ERROR_TIMEOUT,
+ * LPTBUS_ERROR_NOT_OPEN, or LPTBUS_ERROR_ARGUMENT for a message list the
+ * library cannot send (an address above 0x7F, a null buffer with a non-zero
+ * length, a negative count); nothing reaches the port then. */
+#define LPTBUS_I2C_READ 0x0001 /* flags: the message reads from the device */
+
+typedef struct lptbus_i2c_msg {
+    unsigned short addr;  /* 7-bit address, 0x00..0x7F */
+    unsigned short flags; /* 0 to write, LPTBUS_I2C_READ to read */
+    unsigned short len;   /* bytes to send or to receive */
+    unsigned char *buf;   /* the bytes to send, or room for len received ones */
+} lptbus_i2c_msg;
+
+/* Where a transfer stopped, for a host that wants more than the code. */
+typedef struct lptbus_i2c_result {
+    int status;  /* the code the transfer returned */
+    int message; /* index of the message that failed; count when all went out */
+    int byte;    /* index in that message of the byte not acknowledged; -1 = the address */
+} lptbus_i2c_result;
+
+/* Sends `count` messages as one transaction. `where` may be NULL. */
+LPTBUS_API int lptbus_i2c_transfer(const lptbus_i2c_msg *msgs, int count,
+                                   lptbus_i2c_result *where);
+
+/* The common shapes, as one transaction each: write `length` bytes; read
+ * `length` bytes; write `out_length` bytes (a register address, say) and
+ * then, after a repeated START, read `in_length` bytes. Lengths run from 0
+ * to 65535. */
+LPTBUS_API int lptbus_i2c_write(int address, const unsigned char *data, int length);
+LPTBUS_API int lptbus_i2c_read(int address, unsigned char *data, int length);
+LPTBUS_API int lptbus_i2c_write_read(int address, const unsigned char *out, int out_length,
+                                     unsigned char *in, int in_length);
 
 #ifdef __cplusplus
 }
