@@ -355,10 +355,12 @@ typedef struct lptbus_i2c_msg {
 typedef struct lptbus_i2c_result {
     int status;  /* the code the transfer returned */
     int message; /* index of the message that failed; count when all went out */
-    int byte;    /* index in that message of the byte not acknowledged; -1 = the address */
+    int byte;    /* index in that message of the byte that failed (not acknowledged, or
+                    timed out); -1 = its START or address */
 } lptbus_i2c_result;
 
-/* Sends `count` messages as one transaction. `where` may be NULL. */
+/* Sends `count` messages as one transaction; a count of 0 sends nothing.
+ * `where` may be NULL. */
 LPTBUS_API int lptbus_i2c_transfer(const lptbus_i2c_msg *msgs, int count,
                                    lptbus_i2c_result *where);
 

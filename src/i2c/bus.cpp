@@ -61,6 +61,16 @@ Result stop()
     return Result::Ok;
 }
 
+Result release()
+{
+    auto lines = open_lines();
+    if (!lines) return Result::NoPort;
+    lines->release_sda();
+    lines->release_scl();
+    lines->wait(kBusFree);
+    return Result::Ok;
+}
+
 Result send_byte(int byte)
 {
     auto lines = open_lines();

@@ -26,6 +26,11 @@ Result start();
 // STOP. Leaves both lines released.
 Result stop();
 
+// Lets go of both lines without a condition: for a transaction whose STOP
+// found SCL held low, so that nothing of ours stays on the bus. With SCL
+// low, SDA rising is no STOP.
+Result release();
+
 // Sends the low 8 bits of `byte`, most significant first, and reads the
 // slave's acknowledge. Expects SCL held low (after a START or a byte); leaves
 // it so, with SDA released, whatever the acknowledge.

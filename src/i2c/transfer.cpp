@@ -1,0 +1,100 @@
+#include "i2c/transfer.h"
+
+#include <span>
+
+#include "i2c/bus.h"
+#include "port/port_state.h"
+
+namespace lptbus::i2c {
+namespace {
+
+constexpr int kReadBit = 0x01;  // the address byte's R/W bit: 1 reads
+constexpr int kAddressByte = -1;  // a failure at the address, in lptbus_i2c_result::byte
+
+bool reads(const lptbus_i2c_msg &message)
+{
+    return (message.flags & LPTBUS_I2C_READ) != 0;
+}
+
+bool sendable(std::span<const lptbus_i2c_msg> messages)
+{
+    for (const lptbus_i2c_msg &message : messages) {
+        if (message.addr > kHighestAddress) return false;
+        if (message.len != 0 && message.buf == nullptr) return false;
+    }
+    return true;
+}
+
+int failure_code(Result result, int nack_code)
+{
+    switch (result) {
+    case Result::Nack: return nack_code;
+    case Result::ClockTimeout: return LPTBUS_ERROR_TIMEOUT;
+    case Result::NoPort: return LPTBUS_ERROR_NOT_OPEN;
+    case Result::Ok: break;
+    }
+    return LPTBUS_OK;
+}
+
+// Where one message stopped: its code and the byte (kAddressByte for the
+// START or the address).
+struct Outcome {
+    int status = LPTBUS_OK;
+    int byte = kAddressByte;
+};
+
+// Expects SCL held low by us (after a START, or a byte of the message
+// before) or the bus idle; leaves SCL low after the last byte.
+Outcome send_message(const lptbus_i2c_msg &message)
+{
+    if (const Result result = start(); result != Result::Ok) return {failure_code(result, LPTBUS_OK)};
+    const int address_byte = message.addr << 1 | (reads(message) ? kReadBit : 0);
+    if (const Result result = send_byte(address_byte); result != Result::Ok) {
+        return {failure_code(result, LPTBUS_ERROR_NACK_ADDRESS)};
+    }
+    for (int index = 0; index < message.len; ++index) {
+        Result result;
+        if (reads(message)) {
+            const bool more = index + 1 < message.len;  // NACK on the last byte lets the slave go
+            const Received received = read_byte(more);
+            message.buf[index] = static_cast<unsigned char>(received.byte);
+            result = received.result;
+        } else {
+            result = send_byte(message.buf[index]);
+        }
+        if (result != Result::Ok) return {failure_code(result, LPTBUS_ERROR_NACK_DATA), index};
+    }
+    return {};
+}
+
+}  // namespace
+
+int transfer(const lptbus_i2c_msg *messages, int count, lptbus_i2c_result *where)
+{
+    lptbus_i2c_result result{LPTBUS_OK, 0, kAddressByte};
+    if (count < 0 || (count > 0 && messages == nullptr) ||
+        !sendable({messages, static_cast<std::size_t>(count)})) {
+        result.status = LPTBUS_ERROR_ARGUMENT;
+    } else if (!port::port_is_open()) {
+        result.status = LPTBUS_ERROR_NOT_OPEN;
+    } else {
+        for (; result.message < count; ++result.message) {
+            const Outcome outcome = send_message(messages[result.message]);
+            if (outcome.status != LPTBUS_OK) {
+                result.status = outcome.status;
+                result.byte = outcome.byte;
+                break;
+            }
+        }
+        // One STOP ends the transaction, failed or not. After a clock timeout
+        // it is tried all the same: a slave that has let go meanwhile sees it.
+        if (count > 0 && stop() == Result::ClockTimeout) {
+            release();
+            if (result.status == LPTBUS_OK) result.status = LPTBUS_ERROR_TIMEOUT;
+        }
+    }
+    if (where != nullptr) *where = result;
+    return result.status;
+}
+
+}  // namespace lptbus::i2c

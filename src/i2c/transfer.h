@@ -1,0 +1,18 @@
+// Message-list transfers to any 7-bit address: each message a read or a
+// write, joined by repeated STARTs and ended by one STOP. Built on the four
+// bus operations of i2c/bus.h.
+#pragma once
+
+#include "lptbus.h"
+
+namespace lptbus::i2c {
+
+constexpr int kHighestAddress = 0x7F;   // 7-bit addresses
+constexpr int kLongestMessage = 0xFFFF; // lptbus_i2c_msg::len is 16 bits
+
+// Checks the list, then sends it as one transaction; fills `where` (which
+// may be null). Returns LPTBUS_OK or one of the LPTBUS_ERROR_ codes the
+// public header lists for lptbus_i2c_transfer.
+int transfer(const lptbus_i2c_msg *messages, int count, lptbus_i2c_result *where);
+
+}  // namespace lptbus::i2c
