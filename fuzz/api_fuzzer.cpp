@@ -1,91 +1,246 @@
-// Drives the whole exported interface in random order on the virtual bench.
-// Whatever the order and the arguments, nothing may crash, hang or write out
-// of bounds, and lcd_STRING stays a terminated string.
+// Drives every exported function, in any order and with any arguments, on a
+// virtual bench the input chooses (ports, expanders, glass, access time,
+// faults). Library state is reset at the start of each input. After every
+// call the harness checks what the header promises: results in their ranges,
+// lcd_STRING terminated, no port access while no port is open, and a bus
+// left idle by every STOP on a healthy bench. Any breach aborts with the
+// call that broke it, and libFuzzer keeps the input that led there.
+#include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "bench_choice.h"
+#include "fuzz_input.h"
+#include "library_reset.h"
 #include "lptbus.h"
+#include "platform/spp.h"
+#include "port/port_state.h"
 #include "sim/bench.h"
 
+namespace lptbus::fuzz {
 namespace {
 
-class Input {
+// Port delays the input may choose: the extremes of an int (the library
+// treats a negative count as none), small ones, and the tool's largest.
+constexpr int kDelays[] = {INT_MIN, -1, 0, 1, 2, 3, 64, 5000};
+constexpr int kLargestDelayForDisplay = 64;
+constexpr std::size_t kTextLimit = 48;
+// An input stops calling once the bench has seen this many port accesses, so
+// that slow clocks and long delays cost a run milliseconds, not minutes.
+constexpr std::uint64_t kAccessBudget = 2'000'000;
+constexpr int kPortReports = 3;
+
+void require(bool holds, const char* call, const char* promise)
+{
+    if (holds) return;
+    std::fprintf(stderr, "%s broke its promise: %s\n", call, promise);
+    std::abort();
+}
+
+void require_range(int value, int low, int high, const char* call)
+{
+    require(value >= low && value <= high, call, "result within its documented range");
+}
+
+bool is_open_port_address(int result)
+{
+    return result == 0 || result == spp::kLpt1 || result == spp::kLpt2 || result == spp::kLptMono;
+}
+
+class Run {
 public:
-    Input(const std::uint8_t *data, std::size_t size) : data_(data), size_(size) {}
-    bool empty() const { return position_ >= size_; }
-    int byte() { return empty() ? 0 : data_[position_++]; }
-    int signed_byte() { return static_cast<std::int8_t>(byte()); }
+    Run(FuzzInput& in, sim::Bench& bench) : in_(in), bench_(bench) {}
+
+    void step()
+    {
+        const bool was_open = port::port_is_open();
+        const std::uint64_t before = bench_.accesses();
+        const Touch touch = call();
+        if (!was_open && touch == Touch::AdapterOnly)
+            require(bench_.accesses() == before, name_, "no port access while no port is open");
+        require(std::memchr(lcd_STRING, 0, sizeof lcd_STRING) != nullptr, name_,
+                "lcd_STRING terminated within its 32 bytes");
+    }
 
 private:
-    const std::uint8_t *data_;
-    std::size_t size_;
-    std::size_t position_ = 0;
+    // Which port accesses a call may make while no port is open.
+    enum class Touch { AdapterOnly, AnyAddress };
+
+    bool display_is_cheap() const
+    {
+        return !clock_is_slow(bench_.config()) && port::port_delay <= kLargestDelayForDisplay;
+    }
+
+    std::string text()
+    {
+        std::string text;
+        for (int n = in_.below(static_cast<int>(kTextLimit)); n > 0 && !in_.empty(); --n)
+            text.push_back(static_cast<char>(in_.byte() | 1));
+        return text;
+    }
+
+    // After a STOP on a bench whose lines follow the master, the master has
+    // let go of both lines and SCL is high. SDA may still be held by a slave
+    // that was sending when the master stopped; once it is high, the bus is
+    // idle.
+    void check_stop_left_bus_idle()
+    {
+        if (!port::port_is_open() || !lines_are_free(bench_.config().faults)) return;
+        if (fitting_at(port::port_base) != sim::PortFitting::Adapter) return;
+        require(!bench_.level(sim::Signal::AdapterScl) && !bench_.level(sim::Signal::AdapterSda),
+                name_, "both lines released after STOP");
+        require(bench_.scl(), name_, "SCL high after STOP");
+    }
+
+    sim::PortFitting fitting_at(int base) const
+    {
+        const sim::BenchConfig& config = bench_.config();
+        switch (base) {
+        case spp::kLpt1: return config.port_378;
+        case spp::kLpt2: return config.port_278;
+        case spp::kLptMono: return config.port_3bc;
+        default: return sim::PortFitting::Absent;
+        }
+    }
+
+    Touch call();
+    Touch call_display();
+
+    FuzzInput& in_;
+    sim::Bench& bench_;
+    const char* name_ = "";
 };
 
-constexpr std::size_t kTextLimit = 48;
-constexpr int kOperations = 25;
-
-void run_one(Input &in)
+Run::Touch Run::call()
 {
-    char buffer[sizeof lcd_STRING] = {};
-    int value = 0;
-    switch (in.byte() % kOperations) {
-    case 0: init_iic(in.signed_byte() % 5); break;
-    case 1: set_port_delay(in.signed_byte() % 4); break;
-    case 2: iic_start(); break;
-    case 3: iic_stop(); break;
-    case 4: iic_send_byte(in.signed_byte()); break;
-    case 5: iic_read_byte(in.byte() & 1); break;
-    case 6: iic_tx_pcf8574(in.byte(), in.signed_byte() % 10); break;
-    case 7: _iic_rx_pcf8574(in.byte() & 1 ? &value : nullptr, in.signed_byte() % 10); break;
-    case 8: iic_rx_pcf8574(in.byte() % 8); break;
-    case 9: lcd_init(); break;
-    case 10: lcd_instr(in.signed_byte()); break;
-    case 11: lcd_wchar(in.signed_byte()); break;
-    case 12: lcd_rchar(in.byte() & 1 ? &value : nullptr, in.byte() % 128); break;
-    case 13: {
-        std::string text;
-        for (int n = in.byte() % static_cast<int>(kTextLimit); n > 0 && !in.empty(); --n)
-            text.push_back(static_cast<char>(in.byte() | 1));
-        lcd_write_str(in.byte() & 1 ? text.c_str() : nullptr);
+    int value = -1;
+    switch (in_.below(28)) {
+    case 0: name_ = "init_iic"; require(is_open_port_address(init_iic(in_.integer())), name_, "a port address or 0"); return Touch::AnyAddress;
+    case 1: name_ = "set_port_delay"; set_port_delay(kDelays[in_.below(static_cast<int>(std::size(kDelays)))]); return Touch::AdapterOnly;
+    case 2: name_ = "wait_port"; require(wait_port() == 0, name_, "returns 0"); return Touch::AdapterOnly;
+    case 3: name_ = "inp32"; require_range(inp32(in_.integer()), 0, 255, name_); return Touch::AnyAddress;
+    case 4: name_ = "out32"; out32(in_.integer(), in_.integer()); return Touch::AnyAddress;
+    case 5: name_ = "get_status"; require_range(get_status(in_.integer()), 0, 255, name_); return Touch::AdapterOnly;
+    case 6: {
+        name_ = "set_strobe";
+        const int argument = in_.integer();
+        const int result = set_strobe(argument);
+        require(result == argument || (result == 0 && !port::port_is_open()), name_, "returns its argument");
+        return Touch::AdapterOnly;
+    }
+    case 7: name_ = "io_enable"; require_range(io_enable(), 0, 1, name_); require_range(io_disable(), 0, 1, "io_disable"); return Touch::AdapterOnly;
+    case 8: name_ = "byte_out"; byte_out(in_.integer()); require_range(byte_in(in_.integer()), 0, 255, "byte_in"); return Touch::AdapterOnly;
+    case 9: name_ = "iic_ok"; require_range(iic_ok(), 0, 255, name_); return Touch::AdapterOnly;
+    case 10: name_ = "deinit_iic"; require(deinit_iic() == 0, name_, "returns 0"); return Touch::AdapterOnly;
+    case 11: name_ = "sda_low"; require((in_.flag() ? sda_low() : sda_high()) == 0, name_, "returns 0"); return Touch::AdapterOnly;
+    case 12: name_ = "scl_low"; require((in_.flag() ? scl_low() : scl_high()) == 0, name_, "returns 0"); return Touch::AdapterOnly;
+    case 13:
+        name_ = "read_sda";
+        require_range(read_sda(), 0, 1, name_);
+        require_range(read_scl(), 0, 1, "read_scl");
+        require_range(read_int(), 0, 1, "read_int");
+        return Touch::AdapterOnly;
+    case 14: name_ = "iic_start"; require(iic_start() == 0, name_, "returns 0"); return Touch::AdapterOnly;
+    case 15: name_ = "iic_stop"; require(iic_stop() == 0, name_, "returns 0"); check_stop_left_bus_idle(); return Touch::AdapterOnly;
+    case 16: name_ = "iic_send_byte"; require_range(iic_send_byte(in_.integer()), 0, 1, name_); return Touch::AdapterOnly;
+    case 17: name_ = "iic_read_byte"; require_range(iic_read_byte(in_.integer()), 0, 255, name_); return Touch::AdapterOnly;
+    case 18: {
+        name_ = "iic_tx_pcf8574";
+        const int acknowledged = iic_tx_pcf8574(in_.integer(), in_.integer());
+        require_range(acknowledged, 0, 1, name_);
+        if (acknowledged == 1) check_stop_left_bus_idle();
+        return Touch::AdapterOnly;
+    }
+    case 19: {
+        name_ = "_iic_rx_pcf8574";
+        const bool with_value = in_.flag();
+        require_range(_iic_rx_pcf8574(with_value ? &value : nullptr, in_.integer()), 0, 1, name_);
+        if (with_value) require_range(value, 0, 255, name_);
+        check_stop_left_bus_idle();
+        return Touch::AdapterOnly;
+    }
+    case 20: name_ = "iic_rx_pcf8574"; require_range(iic_rx_pcf8574(in_.integer()), 0, 255, name_); check_stop_left_bus_idle(); return Touch::AdapterOnly;
+    case 21: {
+        name_ = "lptbus_probe_ports";
+        lptbus_port_report reports[kPortReports];
+        const int capacity = in_.flag() ? in_.below(kPortReports + 1) : in_.integer();
+        const int covered = lptbus_probe_ports(in_.integer(), capacity <= kPortReports ? reports : nullptr, capacity);
+        require(covered == 1 || covered == 3, name_, "1 or 3 ports covered");
+        return Touch::AnyAddress;
+    }
+    case 22: {
+        name_ = "lptbus_set_platform";
+        lptbus_platform platform{};
+        lptbus_get_platform(in_.flag() ? &platform : nullptr);
+        lptbus_set_platform(platform.port_read != nullptr ? &platform : &bench_.platform());
+        return Touch::AdapterOnly;
+    }
+    case 23:
+        name_ = "lptbus_version";
+        require(lptbus_version() == LPTBUS_VERSION_NUMBER, name_, "the header's version");
+        require(lptbus_port_error() != nullptr, "lptbus_port_error", "a string");
+        return Touch::AdapterOnly;
+    case 24: name_ = "lcd_BACKLIGHT"; lcd_BACKLIGHT = in_.integer(); lcd_ADRESS = in_.integer(); return Touch::AdapterOnly;
+    case 25: name_ = "lcd_STRING"; std::memset(lcd_STRING, in_.byte() | 1, sizeof lcd_STRING - 1); return Touch::AdapterOnly;
+    default: return display_is_cheap() ? call_display() : Touch::AdapterOnly;
+    }
+}
+
+Run::Touch Run::call_display()
+{
+    int character = -1;
+    switch (in_.below(9)) {
+    case 0: name_ = "lcd_init"; lcd_init(); break;
+    case 1: name_ = "lcd_get_adress"; require_range(lcd_get_adress(), -1, 127, name_); break;
+    case 2: name_ = "lcd_instr"; require_range(lcd_instr(in_.integer()), 0, 1, name_); break;
+    case 3: name_ = "lcd_wchar"; require_range(lcd_wchar(in_.integer()), 0, 1, name_); break;
+    case 4: {
+        name_ = "lcd_rchar";
+        const bool with_character = in_.flag();
+        require_range(lcd_rchar(with_character ? &character : nullptr, in_.integer()), 0, 1, name_);
+        if (with_character && character != -1) require_range(character, 0, 255, name_);
         break;
     }
-    case 14: {
-        const int count = in.signed_byte();
-        lcd_read_str(count, in.byte() % 64, in.byte() & 1 ? buffer : nullptr);
-        if (std::memchr(buffer, 0, sizeof buffer) == nullptr) std::abort();
+    case 5: {
+        name_ = "lcd_write_str";
+        const std::string written = text();
+        require_range(lcd_write_str(in_.flag() ? written.c_str() : nullptr), 0, 1, name_);
         break;
     }
-    case 15: lcd_backlight(in.signed_byte()); break;
-    case 16: lcd_get_adress(); break;
-    case 17: (in.byte() & 1 ? sda_low : sda_high)(); break;
-    case 18: (in.byte() & 1 ? scl_low : scl_high)(); break;
-    case 19: read_sda(); read_scl(); read_int(); break;
-    case 20: byte_out(in.byte()); byte_in(0); break;
-    case 21: set_strobe(in.signed_byte()); io_enable(); io_disable(); break;
-    case 22: iic_ok(); break;
-    case 23: {
-        lptbus_port_report reports[3];
-        lptbus_probe_ports(in.signed_byte() % 5, reports, in.signed_byte() % 4);
+    case 6: {
+        name_ = "lcd_read_str";
+        const int count = in_.integer();
+        const int address = in_.integer();
+        // Exactly the room the header asks for, on the heap so that one byte
+        // too many is seen.
+        const std::size_t room = static_cast<std::size_t>(count < 0 ? 0 : (count > 31 ? 31 : count)) + 1;
+        std::vector<char> destination(room);
+        require_range(lcd_read_str(count, address, in_.flag() ? destination.data() : nullptr), 0, 1, name_);
         break;
     }
-    default: deinit_iic(); break;
+    case 7: name_ = "lcd_backlight"; require_range(lcd_backlight(in_.integer()), 0, 1, name_); break;
+    default: name_ = "lcd_STRING"; break;
     }
-    if (std::memchr(lcd_STRING, 0, sizeof lcd_STRING) == nullptr) std::abort();
+    return Touch::AdapterOnly;
 }
 
 }  // namespace
+}  // namespace lptbus::fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    lptbus::sim::BenchConfig config;
-    config.expanders = 0x09;  // the display's expander and one at sub-address 3
-    lptbus::sim::Bench bench(config);
+    using namespace lptbus;
+    fuzz::reset_library();
+    fuzz::FuzzInput in(data, size);
+    sim::Bench bench(fuzz::choose_bench(in));
     bench.install();
-    Input in(data, size);
-    while (!in.empty()) run_one(in);
+    fuzz::Run run(in, bench);
+    while (!in.empty() && bench.accesses() < fuzz::kAccessBudget) run.step();
     return 0;
 }
