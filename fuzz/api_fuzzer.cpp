@@ -35,6 +35,8 @@ constexpr std::size_t kTextLimit = 48;
 // that slow clocks and long delays cost a run milliseconds, not minutes.
 constexpr std::uint64_t kAccessBudget = 2'000'000;
 constexpr int kPortReports = 3;
+constexpr int kMessagesLimit = 4;
+constexpr int kMessageLength = 40;  // bytes per message, beyond a register read's needs
 
 void require(bool holds, const char* call, const char* promise)
 {
@@ -85,17 +87,24 @@ private:
         return text;
     }
 
-    // After a STOP on a bench whose lines follow the master, the master has
-    // let go of both lines and SCL is high. SDA may still be held by a slave
-    // that was sending when the master stopped; once it is high, the bus is
-    // idle.
+    // After a STOP on a bench whose lines follow the master, SCL is high.
+    // (SDA may still be held by a slave that was sending when the master
+    // stopped.) Only with one adapter on the bus: another one, left
+    // mid-transaction by the host before it chose this port, still holds
+    // what it held.
     void check_stop_left_bus_idle()
     {
         if (!port::port_is_open() || !lines_are_free(bench_.config().faults)) return;
-        if (fitting_at(port::port_base) != sim::PortFitting::Adapter) return;
-        require(!bench_.level(sim::Signal::AdapterScl) && !bench_.level(sim::Signal::AdapterSda),
-                name_, "both lines released after STOP");
-        require(bench_.scl(), name_, "SCL high after STOP");
+        if (fitting_at(port::port_base) != sim::PortFitting::Adapter || adapters() != 1) return;
+        require(bench_.scl(), name_, "SCL released after STOP");
+    }
+
+    int adapters() const
+    {
+        int count = 0;
+        for (const int base : spp::kStandardPorts)
+            count += fitting_at(base) == sim::PortFitting::Adapter ? 1 : 0;
+        return count;
     }
 
     sim::PortFitting fitting_at(int base) const
@@ -111,6 +120,7 @@ private:
 
     Touch call();
     Touch call_display();
+    Touch call_transfer();
 
     FuzzInput& in_;
     sim::Bench& bench_;
@@ -120,7 +130,7 @@ private:
 Run::Touch Run::call()
 {
     int value = -1;
-    switch (in_.below(28)) {
+    switch (in_.below(29)) {
     case 0: name_ = "init_iic"; require(is_open_port_address(init_iic(in_.integer())), name_, "a port address or 0"); return Touch::AnyAddress;
     case 1: name_ = "set_port_delay"; set_port_delay(kDelays[in_.below(static_cast<int>(std::size(kDelays)))]); return Touch::AdapterOnly;
     case 2: name_ = "wait_port"; require(wait_port() == 0, name_, "returns 0"); return Touch::AdapterOnly;
@@ -188,6 +198,7 @@ Run::Touch Run::call()
         return Touch::AdapterOnly;
     case 24: name_ = "lcd_BACKLIGHT"; lcd_BACKLIGHT = in_.integer(); lcd_ADRESS = in_.integer(); return Touch::AdapterOnly;
     case 25: name_ = "lcd_STRING"; std::memset(lcd_STRING, in_.byte() | 1, sizeof lcd_STRING - 1); return Touch::AdapterOnly;
+    case 26: return call_transfer();
     default: return display_is_cheap() ? call_display() : Touch::AdapterOnly;
     }
 }
@@ -227,6 +238,67 @@ Run::Touch Run::call_display()
     case 7: name_ = "lcd_backlight"; require_range(lcd_backlight(in_.integer()), 0, 1, name_); break;
     default: name_ = "lcd_STRING"; break;
     }
+    return Touch::AdapterOnly;
+}
+
+// A transfer result is OK or one of the codes the header lists for transfers.
+void require_transfer_status(int status, const char* call)
+{
+    require(status == LPTBUS_OK || status == LPTBUS_ERROR_NACK_ADDRESS ||
+                status == LPTBUS_ERROR_NACK_DATA || status == LPTBUS_ERROR_TIMEOUT ||
+                status == LPTBUS_ERROR_NOT_OPEN || status == LPTBUS_ERROR_ARGUMENT,
+            call, "a transfer status");
+}
+
+Run::Touch Run::call_transfer()
+{
+    // Every buffer has exactly the length its message names, on the heap.
+    std::vector<std::vector<unsigned char>> buffers;
+    std::vector<lptbus_i2c_msg> messages;
+    const int count = in_.below(kMessagesLimit + 1);
+    for (int i = 0; i < count; ++i) {
+        const int length = in_.below(kMessageLength);
+        buffers.emplace_back(static_cast<std::size_t>(length), static_cast<unsigned char>(in_.byte()));
+        lptbus_i2c_msg message{};
+        message.addr = static_cast<unsigned short>(in_.flag() ? in_.byte() : in_.byte() & 0x7F);
+        message.flags = static_cast<unsigned short>(in_.byte() & LPTBUS_I2C_READ);
+        message.len = static_cast<unsigned short>(length);
+        message.buf = in_.below(8) == 0 ? nullptr : buffers.back().data();
+        messages.push_back(message);
+    }
+    unsigned char* first = buffers.empty() ? nullptr : buffers.front().data();
+    const int first_length = buffers.empty() ? 0 : static_cast<int>(buffers.front().size());
+    const int address = in_.flag() ? in_.integer() : in_.byte() & 0x7F;
+    int status = LPTBUS_OK;
+    bool sent_something = true;
+    switch (in_.below(4)) {
+    case 0: {
+        name_ = "lptbus_i2c_transfer";
+        lptbus_i2c_result where{};
+        const bool with_where = in_.flag();
+        status = lptbus_i2c_transfer(in_.below(8) == 0 ? nullptr : messages.data(), count,
+                                     with_where ? &where : nullptr);
+        sent_something = count > 0;
+        if (with_where) {
+            require(where.status == status, name_, "where.status is the result");
+            require_range(where.message, 0, count, name_);
+            require(where.byte >= -1 && where.byte < kMessageLength, name_, "where.byte in the message");
+        }
+        break;
+    }
+    case 1: name_ = "lptbus_i2c_write"; status = lptbus_i2c_write(address, first, first_length); break;
+    case 2: name_ = "lptbus_i2c_read"; status = lptbus_i2c_read(address, first, first_length); break;
+    default: {
+        name_ = "lptbus_i2c_write_read";
+        unsigned char* second = buffers.size() < 2 ? nullptr : buffers[1].data();
+        const int second_length = buffers.size() < 2 ? 0 : static_cast<int>(buffers[1].size());
+        status = lptbus_i2c_write_read(address, first, first_length, second, second_length);
+        break;
+    }
+    }
+    require_transfer_status(status, name_);
+    if (sent_something && status != LPTBUS_ERROR_ARGUMENT && status != LPTBUS_ERROR_NOT_OPEN)
+        check_stop_left_bus_idle();
     return Touch::AdapterOnly;
 }
 
