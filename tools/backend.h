@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "console_sink.h"
 #include "options.h"
 #include "sim/bench.h"
 
@@ -21,6 +22,11 @@ public:
     virtual void plug_in() = 0;
     // The bench behind this backend, or null on real hardware.
     virtual sim::Bench* bench() { return nullptr; }
+    // Where the library's console text goes.
+    ConsoleSink& console() { return console_; }
+
+private:
+    ConsoleSink console_;
 };
 
 // Demo-like commands run on the bench when no backend was chosen.

@@ -1,5 +1,10 @@
 #include "commands.h"
 
+#include <string>
+#include <string_view>
+
+#include "errors.h"
+
 namespace lptbus::tool {
 
 void add_commands(CLI::App& app, CommandChoice& choice, CommandLevel level)
@@ -19,7 +24,20 @@ int run_action(Session& session, const Action& action)
         Session& session;
         ~EndCommand() { session.end_command(); }
     } end{session};
-    return action(session);
+    try {
+        return action(session);
+    } catch (const ToolError& e) {
+        // Nothing answers while SCL is held low: name that, not the symptom.
+        if (e.status() != kExitNoAnswer || e.about_lines() || !session.scl_held_by_another()) throw;
+        // The symptom without its advice, which would mislead here.
+        const std::string symptom = std::string(e.what()).substr(0, std::string_view(e.what()).find(": "));
+        std::string message = kSclHeldLow;
+        message += ", so ";
+        message += symptom;
+        message += "; ";
+        message += kSclAdvice;
+        throw line_fault(message);
+    }
 }
 
 }  // namespace lptbus::tool

@@ -116,7 +116,7 @@ int selftest_without_probe(Session& session)
     const Levels seen{!sighting->sda_low, !sighting->scl_low};
     const std::string fault = fault_in(idle, seen);
     report(session.out(), idle, seen, fault);
-    throw no_answer("selftest failed on port " + hex_port(sighting->port) + ": " + fault +
+    throw line_fault("selftest failed on port " + hex_port(sighting->port) + ": " + fault +
                     "; if a slave holds it, try 'lptbus recover'");
 }
 
@@ -137,7 +137,7 @@ int selftest(Session& session)
     }
     sda_high();
     scl_high();
-    if (!fault.empty()) throw no_answer("selftest failed on port " + hex_port(port) + ": " + fault);
+    if (!fault.empty()) throw line_fault("selftest failed on port " + hex_port(port) + ": " + fault);
     session.out() << "selftest passed\n";
     return kExitOk;
 }
@@ -174,6 +174,9 @@ int recover(Session& session)
 
     int port = init_iic(choice.selector);
     session.set_open_port(port);
+    if (port != 0 && read_scl() == 0) {
+        throw line_fault(std::string(kSclHeldLow) + ": clock pulses cannot free the bus; " + kSclAdvice);
+    }
     if (port != 0 && read_sda() != 0) {
         out << "port " << hex_port(port) << ": SDA reads high, the bus is free; nothing to recover\n";
         return kExitOk;
@@ -190,14 +193,14 @@ int recover(Session& session)
     while (!free && clocks < kRecoveryClocks) {
         ++clocks;
         if (!clock_pulse(port, delay)) {
-            throw no_answer("SCL stays low after clock " + std::to_string(clocks) +
+            throw line_fault("SCL stays low after clock " + std::to_string(clocks) +
                             ": something holds it too; run 'lptbus selftest'");
         }
         free = raw::sda_is_high(port);
         out << "  clock " << clocks << ": SDA " << (free ? "high" : "low") << '\n';
     }
     if (!free) {
-        throw no_answer("SDA still low after " + std::to_string(kRecoveryClocks) +
+        throw line_fault("SDA still low after " + std::to_string(kRecoveryClocks) +
                         " clock pulses: something holds it for good (a short to ground?); run 'lptbus selftest'");
     }
 
@@ -210,7 +213,7 @@ int recover(Session& session)
     scl_high();
     sda_high();  // SDA rises while SCL is high: STOP
     if (read_sda() == 0 || read_scl() == 0) {
-        throw no_answer("the bus is still not free after the STOP; run 'lptbus selftest'");
+        throw line_fault("the bus is still not free after the STOP; run 'lptbus selftest'");
     }
     out << "STOP sent: the bus is free after " << clocks << (clocks == 1 ? " clock pulse" : " clock pulses") << '\n';
     return kExitOk;

@@ -2,6 +2,7 @@
 // backend is chosen.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string_view>
@@ -47,11 +48,11 @@ int demo(Session& session)
     detect(session);
 
     heading(out, "display: initialise, write, read back");
-    const std::size_t console_before = bench != nullptr ? bench->console().size() : 0;
+    const std::uint64_t busy_before = session.console_lines();
     initialise_display(session);
-    if (bench != nullptr && bench->console().size() > console_before) {
-        out << "(each 'TimeOut busy' is a poll of the busy flag that found the display still at work: "
-               "clear and return home take 1.52 ms)\n";
+    if (const std::uint64_t busy = session.console_lines() - busy_before; busy > 0) {
+        out << "(" << busy << (busy == 1 ? " poll" : " polls")
+            << " of the busy flag found the display still at work: clear and return home take 1.52 ms)\n";
     }
     const sim::Geometry geometry = session.geometry();
     const int rows = std::min(geometry.rows, static_cast<int>(kDemoLines.size()));

@@ -15,11 +15,17 @@ enum ExitStatus : int {
 
 class ToolError : public std::runtime_error {
 public:
-    ToolError(ExitStatus status, const std::string& message) : std::runtime_error(message), status_(status) {}
+    ToolError(ExitStatus status, const std::string& message, bool about_lines = false)
+        : std::runtime_error(message), status_(status), about_lines_(about_lines)
+    {
+    }
     ExitStatus status() const { return status_; }
+    // The message already says what the bus lines do.
+    bool about_lines() const { return about_lines_; }
 
 private:
     ExitStatus status_;
+    bool about_lines_;
 };
 
 inline ToolError no_answer(const std::string& message)
@@ -27,9 +33,21 @@ inline ToolError no_answer(const std::string& message)
     return ToolError(kExitNoAnswer, message);
 }
 
+// A failure of the lines themselves, found by looking at them.
+inline ToolError line_fault(const std::string& message)
+{
+    return ToolError(kExitNoAnswer, message, true);
+}
+
 inline ToolError setup_error(const std::string& message)
 {
     return ToolError(kExitSetup, message);
 }
+
+// What every command says when it finds SCL held low by something else.
+inline constexpr const char* kSclHeldLow =
+    "SCL is held low by something on the bus (a device stretching the clock for ever, or a short "
+    "to ground)";
+inline constexpr const char* kSclAdvice = "run 'lptbus selftest'";
 
 }  // namespace lptbus::tool

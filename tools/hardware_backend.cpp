@@ -32,7 +32,30 @@ constexpr std::array kWays = {
 
 class HardwareBackend : public Backend {
 public:
-    explicit HardwareBackend(std::string_view way) : name_(way) { lptbus_get_platform(&services_); }
+    explicit HardwareBackend(std::string_view way) : name_(way)
+    {
+        // The port services as the open installed them, with the console
+        // text turned to the tool's sink.
+        lptbus_get_platform(&opened_);
+        services_ = opened_;
+        services_.context = this;
+        services_.port_read = [](void* self, int address) {
+            const lptbus_platform& opened = opened_of(self);
+            return opened.port_read(opened.context, address);
+        };
+        services_.port_write = [](void* self, int address, int value) {
+            const lptbus_platform& opened = opened_of(self);
+            opened.port_write(opened.context, address, value);
+        };
+        services_.sleep_ms = [](void* self, int milliseconds) {
+            const lptbus_platform& opened = opened_of(self);
+            opened.sleep_ms(opened.context, milliseconds);
+        };
+        services_.console_write = [](void* self, const char* text) {
+            static_cast<HardwareBackend*>(self)->console().write(text);
+        };
+        plug_in();
+    }
     ~HardwareBackend() override { lptbus_close_port(); }
     HardwareBackend(const HardwareBackend&) = delete;
     HardwareBackend& operator=(const HardwareBackend&) = delete;
@@ -41,8 +64,11 @@ public:
     void plug_in() override { lptbus_set_platform(&services_); }
 
 private:
+    static const lptbus_platform& opened_of(void* self) { return static_cast<HardwareBackend*>(self)->opened_; }
+
     std::string name_;
-    lptbus_platform services_{};  // as the open installed them
+    lptbus_platform opened_{};    // as the open installed them
+    lptbus_platform services_{};  // the same, with the console turned to the sink
 };
 
 // Where the library is to see the port: a named port's address, or 0 for

@@ -13,7 +13,6 @@ namespace lptbus::tool {
 
 namespace {
 
-constexpr long long kMaxDelay = 1'000'000;                // port reads per delay
 constexpr long long kMaxAccessNs = 1'000'000;             // one port access on the bench
 constexpr long long kMaxStretchNs = 1'000'000'000;        // one clock stretch on the bench
 constexpr long long kMaxHeldClocks = 1'000;               // clocks a stuck slave waits for
@@ -96,14 +95,18 @@ void add_global_options(CLI::App& app, GlobalOptions& options)
     app.add_option("--port", options.port, "Parallel port: auto searches 0x278, 0x3BC, 0x378")
         ->check(port_choice())
         ->default_str("auto");
-    app.add_option("--delay", options.delay, "Port reads per bus delay (the bus speed)")
+    app.add_option("--delay", options.delay,
+                   "Port reads per bus delay (the bus speed), at most " + std::to_string(kMaxDelay))
         ->transform(number_in(0, kMaxDelay, "delay"))
         ->default_str("0");
     app.add_option("--trace", options.trace, "Write the bench's signals to this VCD file")
         ->check(file_name("trace file"));
     app.add_flag("--force", options.force,
                  "Write the --trace and --svg files where a symbolic link at their path points (else refused)");
-    app.add_flag("-v,--verbose", options.verbose, "Print each bus transaction the bench saw");
+    app.add_flag("-v,--verbose", options.verbose,
+                 "Print each bus transaction the bench saw, and each 'TimeOut busy' line on stderr");
+    app.add_flag("--quiet", options.quiet,
+                 "Drop the display's 'TimeOut busy' lines (by default a count of them goes to stderr)");
     app.add_option("--geometry", options.geometry, "Display size: 16x1, 16x2, 20x2, 20x4 or 40x2")
         ->check(geometry_name())
         ->default_str("16x2");

@@ -10,6 +10,11 @@
 
 namespace lptbus::tool {
 
+// The largest --delay: each delay is that many port reads, so at 1 us per
+// access `lcd init` (97 transactions) takes 56 s there. It also bounds the
+// search of `timing --find`.
+inline constexpr int kMaxDelay = 8'000;
+
 // Faults to inject into the virtual bench, one option each.
 struct FaultOptions {
     bool adapter_absent = false;
@@ -39,6 +44,7 @@ struct GlobalOptions {
     std::string trace;
     bool force = false;  // write --trace and --svg files through a symbolic link
     bool verbose = false;
+    bool quiet = false;  // drop the library's console text ("TimeOut busy")
     std::string geometry = "16x2";
     BenchOptions bench;
 };

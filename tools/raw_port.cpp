@@ -43,4 +43,9 @@ bool scl_is_high(int port)
     return (status(port) & kStatusSclLow) == 0;
 }
 
+bool pulling_scl(int port)
+{
+    return (inp32(port + kDataOffset) & port::kDataSclDriver) != 0;
+}
+
 }  // namespace lptbus::tool::raw

@@ -13,5 +13,8 @@ void wait(int port, int reads);
 
 bool sda_is_high(int port);
 bool scl_is_high(int port);
+// Whether the adapter's own SCL driver is pulling the line low (the data
+// register's latch).
+bool pulling_scl(int port);
 
 }  // namespace lptbus::tool::raw

@@ -5,6 +5,7 @@
 #include "adapter_check.h"
 #include "errors.h"
 #include "lptbus.h"
+#include "raw_port.h"
 
 namespace lptbus::tool {
 
@@ -22,6 +23,9 @@ Session::Session(const GlobalOptions& options, std::unique_ptr<Backend> backend,
         trace_ = std::make_unique<sim::trace::VcdCapture>(b, trace_file_->stream());
     }
     set_port_delay(options_.delay);
+    backend_->console().set_mode(options_.quiet     ? ConsoleMode::Quiet
+                                 : options_.verbose ? ConsoleMode::EachLine
+                                                    : ConsoleMode::Summary);
 }
 
 Session::~Session()
@@ -59,6 +63,12 @@ int Session::open_port()
     return open_port_;
 }
 
+bool Session::scl_held_by_another() const
+{
+    if (open_port_ == 0) return false;
+    return !raw::pulling_scl(open_port_) && !raw::scl_is_high(open_port_);
+}
+
 void Session::take_library_back()
 {
     backend_->plug_in();
@@ -74,6 +84,8 @@ void Session::begin_command()
 
 void Session::end_command()
 {
+    out_.flush();
+    backend_->console().summarise(std::cerr);
     if (!options_.verbose) return;
     sim::BusMonitor& monitor = bench("-v").bus();
     out_ << monitor.text();

@@ -39,6 +39,11 @@ public:
     // A command that ran init_iic itself tells the session what it found.
     void set_open_port(int address) { open_port_ = address; }
 
+    // After a failure: whether SCL reads low on the open port while the
+    // adapter lets go of it, i.e. something else on the bus holds it. Two
+    // register reads; false with no port open.
+    bool scl_held_by_another() const;
+
     // Something else (the delay finder) had the library on a bench of its
     // own: plug this backend back in and open the port afresh.
     void take_library_back();
@@ -47,6 +52,10 @@ public:
     // write to it failed. A session that ends without this closes it too,
     // and only reports such a failure on standard error.
     void finish();
+
+    // Lines of the library's console text ("TimeOut busy") in this command
+    // so far.
+    std::uint64_t console_lines() const { return backend_->console().lines(); }
 
     // Around each command: under -v, the transactions it made.
     void begin_command();

@@ -61,7 +61,7 @@ public:
         services_.sleep_ms = [](void* self, int milliseconds) { bench_of(self).sleep_ms(milliseconds); };
         services_.console_write = [](void* self, const char* text) {
             bench_of(self).console_write(text);
-            std::cout << text;
+            static_cast<SimBackend*>(self)->console().write(text);
         };
         // The tool starts on a bench that has been switched on for a while,
         // as real hardware is: the display has finished its power-on reset.

@@ -1,5 +1,7 @@
 #include "sim/trace/delay_finder.h"
 
+#include <map>
+
 #include "sim/bench.h"
 
 namespace lptbus::sim::trace {
@@ -26,20 +28,23 @@ void read_two_bytes(const Pcf8574& expander)
     iic_stop();
 }
 
-void run_workload(const Bench& bench)
-{
-    iic_tx_pcf8574(kWrittenPins, kPlainExpander);
-    iic_rx_pcf8574(kPlainExpander);
-    iic_tx_pcf8574(kWrittenPins, kAbsentExpander);
-    iic_rx_pcf8574(kPlainExpander);
-    read_two_bytes(bench.expander(kPlainExpander));
-}
-
 DelayChoice choice(int port_delay, const TimingMonitor& measured)
 {
     return {.port_delay = port_delay,
             .max_scl_hz = measured.max_scl_hz(),
             .typical_scl_hz = measured.typical_scl_hz()};
+}
+
+// The smallest delay in (low, high] at which `meets` holds, given that it
+// holds at high and, if low >= 0, not at low.
+template <class Meets>
+int smallest_meeting(int low, int high, Meets meets)
+{
+    while (high - low > 1) {
+        const int middle = low + (high - low) / 2;
+        (meets(middle) ? high : low) = middle;
+    }
+    return high;
 }
 
 }  // namespace
@@ -57,27 +62,63 @@ TimingMonitor measure_workload(std::uint64_t access_ns, int port_delay)
 
     TimingMonitor monitor(bench.scl(), bench.sda());
     bench.add_listener(&monitor);
-    run_workload(bench);
+    run_workload(bench, WorkloadExpanders{kPlainExpander, kAbsentExpander}, kWrittenPins);
     bench.remove_listener(&monitor);
     bench.uninstall();
     return monitor;
 }
 
-DelayFinding find_port_delays(std::uint64_t access_ns, const DelayProgress& progress, int max_delay)
+WorkloadExpanders workload_expanders(const Bench& bench)
 {
-    DelayFinding finding;
-    for (int delay = 0; delay <= max_delay && !finding.standard; ++delay) {
-        const TimingMonitor measured = measure_workload(access_ns, delay);
-        if (progress) {
-            progress(delay, measured);
+    WorkloadExpanders chosen{kDisplayExpander, std::nullopt};
+    bool plain_found = false;
+    for (int sub = 0; sub < kClassicExpanderCount; ++sub) {
+        const auto sub_address = static_cast<std::uint8_t>(sub);
+        const Pcf8574& expander = bench.expander(sub);
+        if (!expander.present()) {
+            if (!chosen.absent) chosen.absent = sub_address;
+            continue;
         }
-        if (!finding.fast && measured.meets(BusMode::Fast)) {
-            finding.fast = choice(delay, measured);
-        }
-        if (measured.meets(BusMode::Standard)) {
-            finding.standard = choice(delay, measured);
+        const bool carries_display = bench.config().display &&
+                                     expander.address() == bench.config().display_expander;
+        if (!plain_found && !carries_display) {
+            chosen.present = sub_address;
+            plain_found = true;
         }
     }
+    return chosen;
+}
+
+void run_workload(const Bench& bench, const WorkloadExpanders& expanders, std::optional<int> pins)
+{
+    const int written = pins ? *pins : iic_rx_pcf8574(expanders.present);
+    iic_tx_pcf8574(written, expanders.present);
+    iic_rx_pcf8574(expanders.present);
+    if (expanders.absent) iic_tx_pcf8574(written, *expanders.absent);
+    iic_rx_pcf8574(expanders.present);
+    read_two_bytes(bench.expander(expanders.present));
+}
+
+DelayFinding find_port_delays(std::uint64_t access_ns, const DelayProgress& progress, int max_delay)
+{
+    std::map<int, TimingMonitor> measured;
+    const auto at = [&](int delay) -> const TimingMonitor& {
+        auto found = measured.find(delay);
+        if (found == measured.end()) {
+            found = measured.emplace(delay, measure_workload(access_ns, delay)).first;
+            if (progress) progress(delay, found->second);
+        }
+        return found->second;
+    };
+    const auto search = [&](BusMode mode, int high) -> std::optional<DelayChoice> {
+        if (!at(high).meets(mode)) return std::nullopt;
+        const int delay = at(0).meets(mode) ? 0 : smallest_meeting(0, high, [&](int d) { return at(d).meets(mode); });
+        return choice(delay, at(delay));
+    };
+
+    DelayFinding finding;
+    finding.standard = search(BusMode::Standard, max_delay);
+    finding.fast = search(BusMode::Fast, finding.standard ? finding.standard->port_delay : max_delay);
     return finding;
 }
 

@@ -73,14 +73,40 @@ TEST(ToolLcd, PrintThenReadBackAndShow)
                                    "+----------------+\n"));
 }
 
-// A display that never answers gives no text at all: only the busy polls.
-TEST(ToolLcd, ReadFromABusyDisplayPrintsNoText)
+// A display that never answers gives no text at all. Its busy polls stay
+// off stdout: counted on stderr by default, each one there under -v, none
+// with --quiet.
+struct BusyLines {
+    const char* option;  // nullptr: the default
+    const char* err_has;
+    int lines_on_err;
+};
+
+class ToolBusyLines : public ::testing::TestWithParam<BusyLines> {};
+
+TEST_P(ToolBusyLines, StayOffStdout)
 {
-    const ToolRun run = run_tool({"--sim", "--display-busy", "lcd", "read", "0", "1"});
+    const BusyLines& c = GetParam();
+    std::vector<std::string> args = {"--sim", "--display-busy"};
+    if (c.option != nullptr) args.emplace_back(c.option);
+    for (const char* word : {"lcd", "read", "0", "1"}) args.emplace_back(word);
+    const ToolRun run = run_tool(args);
     EXPECT_EQ(run.status, 1);
-    EXPECT_THAT(run.out, ::testing::StartsWith("TimeOut busy\n"));
+    EXPECT_THAT(run.out, ::testing::Not(HasSubstr("TimeOut busy")));
     EXPECT_THAT(run.out, ::testing::Not(HasSubstr("\"")));
+    EXPECT_THAT(run.err, HasSubstr(c.err_has));
+    std::size_t lines = 0;
+    for (auto at = run.err.find("TimeOut busy\n"); at != std::string::npos; at = run.err.find("TimeOut busy\n", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, static_cast<std::size_t>(c.lines_on_err)) << run.err;
+    EXPECT_EQ(run.err.find("still busy at") != std::string::npos, c.option == nullptr) << run.err;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ToolBusyLines,
+    ::testing::Values(BusyLines{nullptr, "the display was still busy at 20 polls of its busy flag", 0},
+                      BusyLines{"-v", "TimeOut busy\n", 20},
+                      BusyLines{"--quiet", "the display stayed busy", 0}));
 
 TEST(ToolLcd, QuotesInsideReadTextAreEscaped)
 {

@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{{"--sim", "get", "9"}, 2, "sub-address 9 is out of range 0-7"},
         Refusal{{"--sim", "set", "3", "300"}, 2, "value 300 is out of range 0-255"},
         Refusal{{"--sim", "set", "3", "0xZZ"}, 2, "value '0xZZ' is not a number"},
-        Refusal{{"--sim", "--delay", "-1", "get", "0"}, 2, "delay -1 is out of range 0-1000000"},
+        Refusal{{"--sim", "--delay", "-1", "get", "0"}, 2, "delay -1 is out of range 0-8000"},
         Refusal{{"--sim", "--geometry", "17x3", "detect"}, 2, "unknown geometry '17x3'"},
         Refusal{{"--sim", "--port", "0x3BD", "detect"}, 2, "unknown port '0x3BD'"},
         Refusal{{"--sim", "lcd", "print", "x", "--row", "2"}, 2, "row 2 is outside the 16x2 display (rows 0-1)"},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace lptbus::sim::trace {
@@ -35,7 +37,28 @@ TEST(DelayFinder, OneMicrosecondAccessMatchesTheHandCalculation)
     ASSERT_TRUE(finding.fast);
     EXPECT_EQ(finding.fast->port_delay, 1);
     EXPECT_DOUBLE_EQ(finding.fast->max_scl_hz, 1e9 / 6'000.0);
-    EXPECT_EQ(tried, (std::vector<int>{0, 1, 2, 3, 4}));
+    // Bisection: each delay measured once, about log2 of the range per mode.
+    std::vector<int> distinct = tried;
+    std::sort(distinct.begin(), distinct.end());
+    EXPECT_EQ(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    EXPECT_LE(tried.size(), 2U * 15U);
+}
+
+// Meeting a mode is monotonic in the delay, so bisection finds the same
+// smallest delay as trying them one by one, at any access time.
+TEST(DelayFinder, BisectionAgreesWithTryingEveryDelay)
+{
+    for (const std::uint64_t access_ns : {1ULL, 100ULL, 333ULL, 2000ULL}) {
+        const DelayFinding finding = find_port_delays(access_ns);
+        ASSERT_TRUE(finding.standard && finding.fast) << access_ns;
+        for (const auto& [mode, found] : {std::pair{BusMode::Standard, finding.standard->port_delay},
+                                          std::pair{BusMode::Fast, finding.fast->port_delay}}) {
+            EXPECT_TRUE(measure_workload(access_ns, found).meets(mode)) << access_ns;
+            if (found > 0) {
+                EXPECT_FALSE(measure_workload(access_ns, found - 1).meets(mode)) << access_ns;
+            }
+        }
+    }
 }
 
 }  // namespace
