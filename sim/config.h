@@ -53,7 +53,7 @@ struct Faults {
 struct DevicePlacement {
     std::string type;          // "pcf8574", "pcf8574a", "hd44780", ...
     std::uint8_t address = 0;  // 7-bit; for a display, that of the expander it hangs on
-    std::string variant;       // what the type makes of it: a display's wiring; else empty
+    std::string variant;       // what the type makes of it: a display's wiring, an LM75's "temp=23.5"; else empty
 };
 
 // Classic expanders: the PCF8574A at 0x38 + sub-address k (address bytes

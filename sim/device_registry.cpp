@@ -5,7 +5,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "sim/eeprom24c02.h"
 #include "sim/hd44780.h"
+#include "sim/lm75.h"
 #include "sim/pcf8574.h"
 
 namespace lptbus::sim {
@@ -20,12 +22,15 @@ std::unique_ptr<Device> make(const DevicePlacement& placement, const BenchConfig
 // One line per model. The address ranges are the parts' own, from their
 // datasheets (the bench's copies, not the library's): the PCF8574's address
 // pins A2-A0 pick one of eight addresses above a base fixed by the part,
-// 0x20 for the PCF8574 and 0x38 for the PCF8574A.
-constexpr std::array<DeviceType, 3> kDeviceTypes = {{
+// 0x20 for the PCF8574 and 0x38 for the PCF8574A; the 24C02's sit above
+// 0x50 and the LM75's above 0x48 the same way.
+constexpr std::array<DeviceType, 5> kDeviceTypes = {{
     {"pcf8574", "PCF8574 8-bit I/O expander", 0x20, 0x27, false, make<Pcf8574>},
     {"pcf8574a", "PCF8574A 8-bit I/O expander", 0x38, 0x3F, false, make<Pcf8574>},
     {"hd44780", "HD44780 display module on an expander (classic or backpack wiring)", 0x00, 0x7F, true,
      make<Hd44780>},
+    {"eeprom24c02", "24C02 EEPROM, 256 bytes in 8-byte pages", 0x50, 0x57, false, make<Eeprom24c02>},
+    {"lm75", "LM75 temperature sensor (setting temp=DEGREES, 25 without)", 0x48, 0x4F, false, make<Lm75>},
 }};
 
 std::string hex(std::uint8_t address)

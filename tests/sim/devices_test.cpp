@@ -69,7 +69,7 @@ TEST(Registry, NamesEveryTypeOnce)
 {
     std::vector<std::string> names;
     for (const DeviceType& type : device_types()) names.emplace_back(type.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"pcf8574", "pcf8574a", "hd44780"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"pcf8574", "pcf8574a", "hd44780", "eeprom24c02", "lm75"}));
     EXPECT_EQ(find_device_type("pcf8574a")->lowest_address, 0x38);
     EXPECT_EQ(find_device_type("eeprom"), nullptr);
 }
