@@ -121,8 +121,11 @@ std::string sigrok_annotation(const BusEvent& event)
     return {};
 }
 
-std::string BusMonitor::text(const std::vector<BusEvent>& events)
+std::string BusMonitor::text(const std::vector<BusEvent>& events, AddressForm form)
 {
+    const auto address = [form](const BusEvent& event) {
+        return form == AddressForm::Byte ? hex_byte(event.byte) : "0x" + hex_byte(event.address7());
+    };
     std::string out;
     bool line_open = false;
     bool after_ack = false;
@@ -140,8 +143,8 @@ std::string BusMonitor::text(const std::vector<BusEvent>& events)
             add("S");
             break;
         case BusEvent::Kind::RepeatedStart: add("Sr"); break;
-        case BusEvent::Kind::AddressWrite: add(hex_byte(event.byte) + " W"); break;
-        case BusEvent::Kind::AddressRead: add(hex_byte(event.byte) + " R"); break;
+        case BusEvent::Kind::AddressWrite: add(address(event) + " W"); break;
+        case BusEvent::Kind::AddressRead: add(address(event) + " R"); break;
         case BusEvent::Kind::DataWrite:
         case BusEvent::Kind::DataRead: add(hex_byte(event.byte)); break;
         case BusEvent::Kind::Ack:

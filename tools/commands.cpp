@@ -10,6 +10,9 @@ namespace lptbus::tool {
 void add_commands(CLI::App& app, CommandChoice& choice, CommandLevel level)
 {
     add_expander_commands(app, choice);
+    add_scan_command(app, choice);
+    add_transfer_command(app, choice);
+    add_dump_command(app, choice);
     add_lcd_commands(app, choice);
     add_bus_check_commands(app, choice);
     add_timing_command(app, choice);

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "device_list.h"
 #include "io_choice.h"
 #include "numbers.h"
 #include "output_file.h"
@@ -20,8 +21,8 @@ constexpr long long kMaxHeldClocks = 1'000;               // clocks a stuck slav
 constexpr std::string_view kBenchGroup = "Virtual bench (with --sim)";
 constexpr std::string_view kFaultGroup = "Bench faults (with --sim)";
 
-constexpr std::array<std::string_view, 14> kBenchOnlyOptions = {
-    "--access-ns",       "--expanders",         "--adapter-port",  "--no-adapter",
+constexpr std::array<std::string_view, 15> kBenchOnlyOptions = {
+    "--access-ns",       "--expanders",         "--adapter-port",  "--device",         "--no-adapter",
     "--broken-loopback", "--status-ff",         "--scl-stuck-low", "--sda-stuck-low",
     "--scl-stretch-ns",  "--sda-held-clocks",   "--absent",        "--nack-data",
     "--display-busy",    "--trace",
@@ -52,6 +53,11 @@ void add_bench_options(CLI::App& app, BenchOptions& bench)
     app.add_option("--adapter-port", bench.adapter_port, "Port the adapter is plugged into: 0x378, 0x278 or 0x3BC")
         ->check(port_address())
         ->default_str("0x378")
+        ->group(group);
+    app.add_option("--device", bench.devices,
+                   "More bus devices, NAME@ADDRESS with a 7-bit address, comma-separated: pcf8574@0x20-0x27, "
+                   "eeprom24c02@0x50-0x57, lm75@0x48-0x4F (lm75@0x48:temp=23.5 sets its temperature; 25 without)")
+        ->check(device_list())
         ->group(group);
 
     FaultOptions& f = bench.faults;
@@ -104,9 +110,13 @@ void add_global_options(CLI::App& app, GlobalOptions& options)
     app.add_flag("--force", options.force,
                  "Write the --trace and --svg files where a symbolic link at their path points (else refused)");
     app.add_flag("-v,--verbose", options.verbose,
-                 "Print each bus transaction the bench saw, and each 'TimeOut busy' line on stderr");
+                 "Print each bus transaction the bench saw (7-bit addresses, as i2c-tools and sigrok give them), "
+                 "and each 'TimeOut busy' line on stderr");
     app.add_flag("--quiet", options.quiet,
                  "Drop the display's 'TimeOut busy' lines (by default a count of them goes to stderr)");
+    app.add_flag("--stats", options.stats,
+                 "After each command (each line of a script), print its port accesses, I2C transactions and bus "
+                 "time on standard error");
     app.add_option("--geometry", options.geometry, "Display size: 16x1, 16x2, 20x2, 20x4 or 40x2")
         ->check(geometry_name())
         ->default_str("16x2");

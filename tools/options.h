@@ -33,6 +33,7 @@ struct BenchOptions {
     std::uint64_t access_ns = 1000;
     std::string expanders = "0";
     std::string adapter_port = "0x378";
+    std::string devices;  // --device: more bus devices, as device_list.h reads them
     FaultOptions faults;
 };
 
@@ -45,6 +46,7 @@ struct GlobalOptions {
     bool force = false;  // write --trace and --svg files through a symbolic link
     bool verbose = false;
     bool quiet = false;  // drop the library's console text ("TimeOut busy")
+    bool stats = false;  // port accesses, transactions and bus time after each command
     std::string geometry = "16x2";
     BenchOptions bench;
 };

@@ -17,6 +17,7 @@ Session::Session(const GlobalOptions& options, std::unique_ptr<Backend> backend,
       geometry_(sim::Geometry::parse(options.geometry).value_or(sim::Geometry{}))
 {
     if (options_.verbose) bench("-v");
+    if (options_.stats) bench("--stats");
     if (!options_.trace.empty()) {
         sim::Bench& b = bench("--trace");
         trace_file_ = std::make_unique<OutputFile>(options_.trace, "the trace file", options_.force);
@@ -78,18 +79,29 @@ void Session::take_library_back()
 
 void Session::begin_command()
 {
+    sim::Bench* b = backend_->bench();
     // Only this command's transactions are of interest.
-    if (sim::Bench* b = backend_->bench()) b->bus().clear();
+    if (b != nullptr) b->bus().clear();
+    if (!running_.empty()) running_.back().ran_others = true;
+    running_.push_back({b != nullptr ? tally(*b) : BusTally{}});
 }
 
 void Session::end_command()
 {
+    const RunningCommand command = running_.back();
+    running_.pop_back();
     out_.flush();
     backend_->console().summarise(std::cerr);
-    if (!options_.verbose) return;
-    sim::BusMonitor& monitor = bench("-v").bus();
-    out_ << monitor.text();
-    monitor.clear();
+    if (options_.verbose) {
+        sim::BusMonitor& monitor = bench("-v").bus();
+        out_ << monitor.text(sim::BusMonitor::AddressForm::SevenBit);
+        monitor.clear();
+    }
+    if (options_.stats && !command.ran_others) {
+        const sim::Bench& b = bench("--stats");
+        out_.flush();
+        std::cerr << stats_line(command.start, tally(b), b.config().access_ns) << '\n';
+    }
 }
 
 }  // namespace lptbus::tool

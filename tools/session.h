@@ -1,14 +1,17 @@
 // One run of the tool against one backend: the bench or port stays as it is
 // from command to command (a `run` script shares it). The session opens the
 // port on first use, keeps the trace file, and under -v prints what the bus
-// saw after each command.
+// saw after each command, under --stats what it cost (a `run` script: each
+// of its lines).
 #pragma once
 
 #include <iosfwd>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "backend.h"
+#include "bus_stats.h"
 #include "options.h"
 #include "output_file.h"
 #include "port_choice.h"
@@ -57,7 +60,9 @@ public:
     // so far.
     std::uint64_t console_lines() const { return backend_->console().lines(); }
 
-    // Around each command: under -v, the transactions it made.
+    // Around each command: under -v, the transactions it made; under
+    // --stats, its cost. Commands nest (a script's lines inside `run`): a
+    // command that ran others leaves the telling to them.
     void begin_command();
     void end_command();
 
@@ -70,6 +75,11 @@ private:
     int open_port_ = 0;
     std::unique_ptr<OutputFile> trace_file_;
     std::unique_ptr<sim::trace::VcdCapture> trace_;
+    struct RunningCommand {
+        BusTally start;
+        bool ran_others = false;
+    };
+    std::vector<RunningCommand> running_;
 };
 
 }  // namespace lptbus::tool

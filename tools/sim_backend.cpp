@@ -1,7 +1,9 @@
 #include "sim_backend.h"
 
 #include <iostream>
+#include <stdexcept>
 
+#include "device_list.h"
 #include "errors.h"
 #include "numbers.h"
 #include "platform/spp.h"
@@ -44,6 +46,7 @@ sim::BenchConfig config_from(const GlobalOptions& options)
     case spp::kLptMono: config.port_3bc = sim::PortFitting::Adapter; break;
     default: config.port_378 = sim::PortFitting::Adapter; break;
     }
+    config.devices = parse_device_list(b.devices).devices;
     config.faults = faults_from(b.faults);
     // -v prints every transaction of a command, however many there are.
     config.bus_capture_all = options.verbose;
@@ -87,7 +90,12 @@ private:
 
 std::unique_ptr<Backend> open_sim_backend(const GlobalOptions& options)
 {
-    return std::make_unique<SimBackend>(config_from(options));
+    try {
+        return std::make_unique<SimBackend>(config_from(options));
+    } catch (const std::invalid_argument& e) {
+        // Devices that cannot share the bench: two at one address, a setting a model does not take.
+        throw setup_error(std::string("cannot build the bench: ") + e.what());
+    }
 }
 
 }  // namespace lptbus::tool

@@ -49,7 +49,7 @@ TEST(ToolExpander, VerboseShowsTheTransactionOnTheWire)
 {
     const ToolRun run = run_tool({"--sim", "-v", "--expanders", "0,3", "set", "3", "90"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "S 76 W A | 5A A | P\n");
+    EXPECT_EQ(run.out, "S 0x3B W A | 5A A | P\n");
 }
 
 TEST(ToolLcd, PrintThenReadBackAndShow)

@@ -2,11 +2,11 @@
 // show exactly the transactions the bench's bus monitor saw on the wire.
 #include "sim/bench.h"
 #include "sim/trace/vcd_capture.h"
+#include "sigrok_cli.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,43 +17,14 @@
 namespace lptbus::sim::trace {
 namespace {
 
+using lptbus::test::sigrok_decode;
+using lptbus::test::sigrok_installed;
+
 constexpr int kDisplayExpander = 0;
 constexpr int kNackingExpander = 1;  // acknowledges its address, not data
 constexpr int kAbsentExpander = 3;
 constexpr std::uint8_t kDisplayWriteAddress = 0x70;
 constexpr int kSomePins = 0x55;
-
-bool sigrok_installed()
-{
-    return std::system("command -v sigrok-cli >/dev/null 2>&1") == 0;
-}
-
-// The decoder's address/data row, one annotation per line, in the bus
-// monitor's sigrok_text() form. The decoder also annotates the R/W bit on
-// its own as "Read" or "Write"; those lines are left out.
-std::string decode(const std::string& vcd_path)
-{
-    const std::string command = "sigrok-cli -i '" + vcd_path +
-                                "' -I vcd -P i2c:scl=scl:sda=sda -A i2c=addr-data 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return "cannot run sigrok-cli";
-    }
-    const std::string prefix = "i2c-1: ";
-    std::string decoded;
-    char line[256];
-    while (std::fgets(line, sizeof line, pipe) != nullptr) {
-        std::string text(line);
-        if (text.rfind(prefix, 0) == 0) {
-            text.erase(0, prefix.size());
-        }
-        if (text != "Read\n" && text != "Write\n") {
-            decoded += text;
-        }
-    }
-    pclose(pipe);
-    return decoded;
-}
 
 TEST(SigrokDecode, DisplayScenarioDecodesToWhatTheBenchSaw)
 {
@@ -91,7 +62,7 @@ TEST(SigrokDecode, DisplayScenarioDecodesToWhatTheBenchSaw)
     EXPECT_EQ(text.substr(text.rfind("S 70 W A | 8C A | P\n")),
               "S 70 W A | 8C A | P\nS 76 W N | Sr 72 W A | 55 N | P\n");
 
-    EXPECT_EQ(decode(path), bench.bus().sigrok_text());
+    EXPECT_EQ(sigrok_decode(path), bench.bus().sigrok_text());
     std::remove(path.c_str());
 }
 
