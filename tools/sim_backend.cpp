@@ -68,12 +68,20 @@ public:
         bench_.advance_ns(sim::Hd44780::kPowerOnNs);
         plug_in();
     }
-    ~SimBackend() override { lptbus_set_platform(nullptr); }
+    ~SimBackend() override
+    {
+        lptbus_set_platform(nullptr);
+        lptbus_set_clock(nullptr, nullptr);
+    }
     SimBackend(const SimBackend&) = delete;
     SimBackend& operator=(const SimBackend&) = delete;
 
     std::string_view name() const override { return "virtual bench"; }
-    void plug_in() override { lptbus_set_platform(&services_); }
+    void plug_in() override
+    {
+        lptbus_set_platform(&services_);
+        lptbus_set_clock(sim::Bench::clock_ns, &bench_);
+    }
     sim::Bench* bench() override { return &bench_; }
 
 private:
