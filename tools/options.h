@@ -46,6 +46,7 @@ struct GlobalOptions {
     bool verbose = false;
     bool quiet = false;  // drop the library's console text ("TimeOut busy")
     std::string geometry = "16x2";
+    std::string lcd = "0x38:classic";  // the display's expander and wiring (lcd_choice.h)
     BenchOptions bench;
 };
 

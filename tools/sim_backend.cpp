@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "errors.h"
+#include "lcd_choice.h"
 #include "numbers.h"
 #include "platform/spp.h"
 #include "port_choice.h"
@@ -29,6 +30,20 @@ sim::Faults faults_from(const FaultOptions& f)
     return faults;
 }
 
+// The display module on the --lcd expander, fitted for it when it is not one
+// of the classic PCF8574As.
+void place_display(sim::BenchConfig& config, const LcdChoice& lcd)
+{
+    const int sub_address = lcd.address - sim::kClassicExpanderBase;
+    if (sub_address >= 0 && sub_address < sim::kClassicExpanderCount) {
+        config.expanders = static_cast<std::uint8_t>(config.expanders | (1u << sub_address));
+    } else {
+        config.devices.push_back({"pcf8574", static_cast<std::uint8_t>(lcd.address), ""});
+    }
+    config.display_expander = static_cast<std::uint8_t>(lcd.address);
+    config.display_wiring = std::string(lcd.wiring_name());
+}
+
 sim::BenchConfig config_from(const GlobalOptions& options)
 {
     const BenchOptions& b = options.bench;
@@ -44,6 +59,7 @@ sim::BenchConfig config_from(const GlobalOptions& options)
     case spp::kLptMono: config.port_3bc = sim::PortFitting::Adapter; break;
     default: config.port_378 = sim::PortFitting::Adapter; break;
     }
+    place_display(config, *parse_lcd_choice(options.lcd));
     config.faults = faults_from(b.faults);
     // -v prints every transaction of a command, however many there are.
     config.bus_capture_all = options.verbose;

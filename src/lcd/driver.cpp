@@ -12,7 +12,6 @@ namespace {
 using namespace execution;
 
 constexpr int kUnknownPins = -1;
-constexpr int kCgramRowDots = 0x1F;     // five dots, bit 4 the leftmost
 constexpr int kAddressCounterBits = 0x7F;
 constexpr int kDisplayAsInitialised = kDisplayControl | kDisplayOnBit;
 constexpr int kEntryAsInitialised = kEntryModeSet | kEntryIncrement;

@@ -29,6 +29,7 @@ constexpr int kFunctionSet4Bit = 0x20;          // 4-bit interface, 1 line, 5x8 
 constexpr int kTwoLinesBit = 0x08;
 constexpr int kSetCgramAddress = 0x40;          // + character * 8 + row
 constexpr int kCgramRowsPerCharacter = 8;
+constexpr int kCgramRowDots = 0x1F;             // five dots a row, bit 4 the leftmost
 constexpr int kCustomCharacters = 8;
 
 }  // namespace lptbus::lcd
