@@ -100,7 +100,7 @@ Result release()
     if (!lines) return Result::NoPort;
     lines->release_sda();
     lines->release_scl();
-    lines->wait(kBusFree);
+    lines->wait(timing::kBusFree);
     return Result::Ok;
 }
 
