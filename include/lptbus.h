@@ -428,8 +428,9 @@ typedef struct lptbus_lcd_pins {
  * LPTBUS_ERROR_ARGUMENT for another value or a NULL pins. */
 LPTBUS_API int lptbus_lcd_wiring(int which, lptbus_lcd_pins *pins);
 
-/* One display. Every member is private to the library: declare it, set it up,
- * pass it; its layout may change with the minor version. */
+/* One display. Every member is private to the library: declare it, set it up
+ * with lptbus_lcd_setup, pass it to every call. Its size and layout are fixed
+ * for major version 1. */
 typedef struct lptbus_lcd {
     int address;                 /* expander, 7-bit */
     lptbus_lcd_pins pins;
