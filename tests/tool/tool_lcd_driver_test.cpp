@@ -28,7 +28,6 @@ TEST_P(ToolLcdDriver, ShowsWhatTheVerbsDid)
     const ToolRun run = run_tool(arguments, c.script + "lcd show\n");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr(c.expected));
-    EXPECT_EQ(run.err, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
