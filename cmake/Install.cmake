@@ -1,4 +1,4 @@
-# cmake --install: the header, the shared library with its SONAME, a CMake
+# cmake --install: the headers (C, and C++ over it), the shared library with its SONAME, a CMake
 # package (find_package(lptbus) -> lptbus::lptbus) and lptbus.pc.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -8,7 +8,8 @@ install(TARGETS lptbus EXPORT lptbusTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/include/lptbus.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/include/lptbus.h ${PROJECT_SOURCE_DIR}/include/lptbus.hpp
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
 set(lptbus_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/lptbus)
 install(EXPORT lptbusTargets NAMESPACE lptbus:: DESTINATION ${lptbus_cmake_dir})

@@ -86,6 +86,20 @@ LPTBUS_API void lptbus_set_platform(const lptbus_platform *platform);
  * argument does nothing. */
 LPTBUS_API void lptbus_get_platform(lptbus_platform *platform);
 
+/* ---- Clock (extension) ----------------------------------------------------
+ * The display driver (lptbus_lcd_) times the display's execution by a clock:
+ * nanoseconds from any fixed point, never going back. The built-in one is the
+ * processor's steady clock; a host whose port is not real time (a simulated
+ * bench) installs its own, beside its platform services. The driver waits by
+ * dummy reads of the port's data register until the clock says enough: each
+ * read costs port time like every bus delay, and the clock is never spun on
+ * without one. NULL restores the built-in clock. The function and the context
+ * are called until the next lptbus_set_clock replaces them. */
+LPTBUS_API void lptbus_set_clock(unsigned long long (*now_ns)(void *context), void *context);
+/* The clock in use now, so that a host can put it back later. Either pointer
+ * may be NULL. */
+LPTBUS_API void lptbus_get_clock(unsigned long long (**now_ns)(void *context), void **context);
+
 /* ---- Raw port access ------------------------------------------------------
  * The port's registers: data at the port address, status at + 1, control at
  * + 2. Values are register bits as read and written, not connector levels. */
@@ -372,6 +386,106 @@ LPTBUS_API int lptbus_i2c_write(int address, const unsigned char *data, int leng
 LPTBUS_API int lptbus_i2c_read(int address, unsigned char *data, int length);
 LPTBUS_API int lptbus_i2c_write_read(int address, const unsigned char *out, int out_length,
                                      unsigned char *in, int in_length);
+
+/* ---- Display driver for any PCF8574 backpack (extension) -----------------
+ * An HD44780-compatible display in 4-bit mode on any PCF8574 (7-bit address
+ * 0x20..0x27) or PCF8574A (0x38..0x3F), with any pin map. Independent of the
+ * classic lcd_ functions and their state: the host declares an lptbus_lcd,
+ * fills it with lptbus_lcd_setup and hands it to every call; the library
+ * allocates nothing.
+ *
+ * Text streams: a call's instructions and characters go out in one I2C write
+ * transaction, every half byte as two expander bytes (E high, then E low,
+ * where the display latches it). RS and R/W are settled in an expander write
+ * before the one that raises E. There is no busy poll: the driver knows the
+ * display's execution times (37 us an instruction, 1.52 ms clear and home,
+ * 37 + 4 us a character written or read, with the address counter's update)
+ * and, before a byte's first half, holds the bus until the clock (see
+ * lptbus_set_clock) says the last one is done; on a port slow enough the bus
+ * has spent that long already and nothing is waited. Where the clock is not
+ * real (a bench without its clock installed), nothing keeps the display's
+ * timing but the port's own pace.
+ *
+ * Results: LPTBUS_OK, or LPTBUS_ERROR_NACK_ADDRESS (no expander at the
+ * address), LPTBUS_ERROR_NACK_DATA, LPTBUS_ERROR_TIMEOUT (a stuck clock, or a
+ * display whose busy flag stayed set), LPTBUS_ERROR_NOT_OPEN,
+ * LPTBUS_ERROR_ARGUMENT (nothing reaches the port then). A transfer stops at
+ * its first failure with a STOP. */
+
+/* Which expander pin (0..7) drives each display line. */
+typedef struct lptbus_lcd_pins {
+    unsigned char rs;        /* register select */
+    unsigned char rw;        /* read/write */
+    unsigned char e;         /* enable */
+    unsigned char backlight; /* backlight switch, high = on */
+    unsigned char data[4];   /* DB4..DB7 */
+} lptbus_lcd_pins;
+
+#define LPTBUS_LCD_CLASSIC  0 /* P0 E, P1 R/W, P2 RS, P3 backlight, P4..P7 DB4..DB7 (the classic lcd_ board) */
+#define LPTBUS_LCD_BACKPACK 1 /* P0 RS, P1 R/W, P2 E, P3 backlight, P4..P7 DB4..DB7 (the common backpack) */
+
+/* Fills *pins with a preset, LPTBUS_LCD_CLASSIC or LPTBUS_LCD_BACKPACK.
+ * LPTBUS_ERROR_ARGUMENT for another value or a NULL pins. */
+LPTBUS_API int lptbus_lcd_wiring(int which, lptbus_lcd_pins *pins);
+
+/* One display. Every member is private to the library: declare it, set it up
+ * with lptbus_lcd_setup, pass it to every call. Its size and layout are fixed
+ * for major version 1. */
+typedef struct lptbus_lcd {
+    int address;                 /* expander, 7-bit */
+    lptbus_lcd_pins pins;
+    int columns;
+    int rows;
+    int backlight;               /* 1 = on */
+    int display_control;         /* the last display on/off control sent */
+    int entry_mode;              /* the last entry mode set sent */
+    int latched;                 /* the expander's pins as last written; -1 = not known */
+    unsigned long long ready_ns; /* the display is idle from this time of the clock on */
+} lptbus_lcd;
+
+/* Fills *lcd for the display at a 7-bit expander address (0x20..0x27,
+ * 0x38..0x3F), with a pin map (eight distinct pins 0..7) and a geometry:
+ * 8, 16, 20, 24 or 40 columns on 1 or 2 rows, or 16 or 20 on 4 rows. Rows
+ * start at DDRAM 0x00 and 0x40; 4-row displays continue them at 0x00 +
+ * columns and 0x40 + columns. Touches no port. */
+LPTBUS_API int lptbus_lcd_setup(lptbus_lcd *lcd, int address, const lptbus_lcd_pins *pins, int columns, int rows);
+/* The 4-bit resynchronising sequence: the half 0x3 three times with the
+ * datasheet's waits (a 15 ms and a 5 ms sleep), then 0x2; then 1 or 2 lines
+ * and 5x8 dots, cleared, display on, cursor and blink off, left to right,
+ * backlight on. Works whether the display was in 8-bit or 4-bit mode. */
+LPTBUS_API int lptbus_lcd_init(lptbus_lcd *lcd);
+LPTBUS_API int lptbus_lcd_clear(lptbus_lcd *lcd); /* blanks, cursor to row 0 column 0 */
+LPTBUS_API int lptbus_lcd_home(lptbus_lcd *lcd);  /* cursor to 0, 0; undoes scrolling */
+/* Moves the cursor; row and column within the geometry. */
+LPTBUS_API int lptbus_lcd_set_cursor(lptbus_lcd *lcd, int row, int column);
+/* Writes text at the cursor: every byte a character code (0..7 are the custom
+ * characters, best written with lptbus_lcd_write). No line wrap: past a row's
+ * end the text goes to memory that is not shown. NULL writes nothing. */
+LPTBUS_API int lptbus_lcd_print(lptbus_lcd *lcd, const char *text);
+/* The same for length bytes, code 0 included. */
+LPTBUS_API int lptbus_lcd_write(lptbus_lcd *lcd, const char *bytes, int length);
+/* Moves the cursor and writes text, in one transaction. */
+LPTBUS_API int lptbus_lcd_print_at(lptbus_lcd *lcd, int row, int column, const char *text);
+LPTBUS_API int lptbus_lcd_cursor(lptbus_lcd *lcd, int on);   /* underline cursor */
+LPTBUS_API int lptbus_lcd_blink(lptbus_lcd *lcd, int on);    /* blinking block cursor */
+LPTBUS_API int lptbus_lcd_display(lptbus_lcd *lcd, int on);  /* text shown or hidden, memory kept */
+/* Shifts the whole display one position, right when right is non-zero. */
+LPTBUS_API int lptbus_lcd_scroll(lptbus_lcd *lcd, int right);
+/* Text runs left to right (non-zero) or right to left from the cursor. */
+LPTBUS_API int lptbus_lcd_entry(lptbus_lcd *lcd, int left_to_right);
+/* Backlight pin alone, with E low: the display takes nothing from it. */
+LPTBUS_API int lptbus_lcd_backlight(lptbus_lcd *lcd, int on);
+/* Custom character index 0..7 (the codes 0..7, and 8..15 again): eight rows
+ * of five dots, top first, bit 4 the leftmost dot. The cursor stays where it
+ * was. */
+LPTBUS_API int lptbus_lcd_define_char(lptbus_lcd *lcd, int index, const unsigned char rows[8]);
+/* Reads count characters from row, column on into buffer, which needs room
+ * for count + 1 bytes and is terminated; column + count stays within the row.
+ * Leaves the cursor after the last character read. */
+LPTBUS_API int lptbus_lcd_read(lptbus_lcd *lcd, int row, int column, char *buffer, int count);
+/* The display's address counter (0..127), read with the busy flag, or a
+ * negative code. */
+LPTBUS_API int lptbus_lcd_address(lptbus_lcd *lcd);
 
 #ifdef __cplusplus
 }

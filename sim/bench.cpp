@@ -17,10 +17,12 @@ void Bench::install()
 {
     uninstall();
     lptbus_get_platform(&found_);
+    lptbus_get_clock(&found_clock_, &found_clock_context_);
     below_ = top();
     top() = this;
     stacked_ = true;
     lptbus_set_platform(&platform());
+    lptbus_set_clock(clock_ns, this);
 }
 
 void Bench::uninstall()
@@ -28,12 +30,15 @@ void Bench::uninstall()
     if (!stacked_) return;
     if (top() == this) {
         lptbus_set_platform(&found_);
+        lptbus_set_clock(found_clock_, found_clock_context_);
         top() = below_;
     } else {
         for (Bench* above = top(); above != nullptr; above = above->below_) {
             if (above->below_ != this) continue;
             above->below_ = below_;
             above->found_ = found_;
+            above->found_clock_ = found_clock_;
+            above->found_clock_context_ = found_clock_context_;
             break;
         }
     }
@@ -42,6 +47,7 @@ void Bench::uninstall()
 }
 
 const lptbus_platform& Bench::platform() const { return core_->platform_; }
+unsigned long long Bench::clock_ns(void* bench) { return static_cast<Bench*>(bench)->now_ns(); }
 const BenchConfig& Bench::config() const { return core_->config_; }
 
 std::uint64_t Bench::now_ns() const { return core_->board_.now(); }

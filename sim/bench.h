@@ -13,7 +13,8 @@
 //
 // Time. The clock counts nanoseconds and moves only when the library touches
 // the platform: every port access adds access_ns (then takes effect), every
-// sleep_ms(n) adds n ms, sleep_ms(0) adds yield_ns. No wall clock anywhere.
+// sleep_ms(n) adds n ms, sleep_ms(0) adds yield_ns. No wall clock anywhere:
+// install() makes this clock the library's (lptbus_set_clock) too.
 //
 // Ports. 0x378 (adapter by default), 0x278 and 0x3BC (absent by default; empty
 // or with an adapter on request). Any other address reads 0xFF and ignores
@@ -93,9 +94,9 @@ public:
     Bench(const Bench&) = delete;
     Bench& operator=(const Bench&) = delete;
 
-    // Plugging in. install() hands the bench's services to the library and
-    // keeps the ones it found, whoever installed them; uninstall() (and the
-    // destructor) puts those back. Benches installed one inside the other
+    // Plugging in. install() hands the bench's services and its clock to the
+    // library and keeps the ones it found, whoever installed them;
+    // uninstall() (and the destructor) puts those back. Benches installed one inside the other
     // stack up: the inner one going leaves the outer one installed, and a
     // bench that goes while another is installed above it hands what it
     // kept to that one.
@@ -105,6 +106,9 @@ public:
     // The services themselves, context = this bench (for hosts that plug in
     // on their own, e.g. wrapping them).
     const lptbus_platform& platform() const;
+    // The bench's clock as the library's clock service takes it (context =
+    // the bench), for hosts that plug in on their own.
+    static unsigned long long clock_ns(void* bench);
 
     const BenchConfig& config() const;
 
@@ -205,6 +209,8 @@ private:
     bool stacked_ = false;
     Bench* below_ = nullptr;
     lptbus_platform found_{};
+    unsigned long long (*found_clock_)(void*) = nullptr;
+    void* found_clock_context_ = nullptr;
 };
 
 }  // namespace lptbus::sim

@@ -1,14 +1,18 @@
-// lcd ...: the HD44780 display on the expander at sub-address 0.
+// lcd ...: the HD44780 display. The default display (--lcd 0x38:classic) is
+// driven by the classic lcd_ functions, exactly as they always were; another
+// --lcd, and print --stream, by the streamed driver.
 #include <memory>
 #include <ostream>
 #include <string>
 
 #include "commands.h"
 #include "display_actions.h"
+#include "display_driver_actions.h"
 #include "display_layout.h"
 #include "display_text.h"
 #include "errors.h"
 #include "expander_address.h"
+#include "lcd_driver_commands.h"
 #include "lcd_show.h"
 #include "lptbus.h"
 #include "numbers.h"
@@ -23,13 +27,26 @@ struct PrintArgs {
     std::string text;
     std::optional<int> row;
     std::optional<int> column;
+    std::string at;  // ROW,COL
+    bool stream = false;
 };
 
 int print(Session& session, const PrintArgs& args)
 {
     const auto bytes = decode_escapes(args.text);
     if (!bytes) throw setup_error("TEXT '" + args.text + "' has a broken escape: write \\xHH or \\\\");
-    write_text(session, *bytes, args.row, args.column);
+    std::optional<int> row = args.row;
+    std::optional<int> column = args.column;
+    if (!args.at.empty()) {
+        const CellPosition cell = parse_cell(args.at).value_or(CellPosition{});
+        row = cell.row;
+        column = cell.column;
+    }
+    if (session.lcd().classic() && !args.stream) {
+        write_text(session, *bytes, row, column);
+    } else {
+        driver_write_text(session, *bytes, row, column);
+    }
     return kExitOk;
 }
 
@@ -43,19 +60,28 @@ int read(Session& session, const ReadArgs& args)
     const int count = args.count.value_or(std::min(session.geometry().columns, kMaxReadCount));
     // Read first: the busy poll may print on the console, and that belongs
     // before the quoted text, not inside it.
-    const std::string text = read_text(session, args.address, count);
+    const std::string text = session.lcd().classic() ? read_text(session, args.address, count)
+                                                     : driver_read_text(session, args.address, count);
     session.out() << '"' << encode_escapes(text) << "\"\n";
     return kExitOk;
 }
 
 int init(Session& session)
 {
+    if (!session.lcd().classic()) {
+        with_driver(session, "the display did not initialise", lptbus_lcd_init);
+        return kExitOk;
+    }
     initialise_display(session);
     return kExitOk;
 }
 
 int clear(Session& session)
 {
+    if (!session.lcd().classic()) {
+        with_driver(session, "the display did not take clear display", lptbus_lcd_clear);
+        return kExitOk;
+    }
     require_display(session);
     send_instruction(kClearDisplay, "clear display");
     return kExitOk;
@@ -63,6 +89,10 @@ int clear(Session& session)
 
 int command(Session& session, int byte)
 {
+    if (!session.lcd().classic()) {
+        throw setup_error("lcd cmd sends through the classic display functions: it needs --lcd " +
+                          std::string(kDefaultLcd));
+    }
     require_display(session);
     send_instruction(byte, "the instruction");
     return kExitOk;
@@ -70,6 +100,11 @@ int command(Session& session, int byte)
 
 int backlight(Session& session, bool on)
 {
+    if (!session.lcd().classic()) {
+        with_driver(session, "cannot switch the backlight",
+                    [on](lptbus_lcd* lcd) { return lptbus_lcd_backlight(lcd, on ? 1 : 0); });
+        return kExitOk;
+    }
     session.open_port();
     if (lcd_backlight(on ? 1 : 0) == 0) {
         throw no_answer("the display's expander at sub-address 0 did not acknowledge the backlight switch: "
@@ -80,9 +115,17 @@ int backlight(Session& session, bool on)
 
 int address(Session& session)
 {
-    require_display(session);
-    const int counter = lcd_get_adress();
-    if (counter == kBusyAddress) throw_display_fault("cannot read the address counter");
+    int counter = 0;
+    if (session.lcd().classic()) {
+        require_display(session);
+        counter = lcd_get_adress();
+        if (counter == kBusyAddress) throw_display_fault("cannot read the address counter");
+    } else {
+        with_driver(session, "cannot read the address counter", [&counter](lptbus_lcd* lcd) {
+            counter = lptbus_lcd_address(lcd);
+            return counter < 0 ? counter : LPTBUS_OK;
+        });
+    }
     session.out() << hex_byte(counter);
     if (const auto cell = cell_at(session.geometry(), counter)) {
         session.out() << " (row " << cell->row << ", column " << cell->column << ")";
@@ -100,18 +143,25 @@ void set_action(CommandChoice& choice, Action action)
 
 void add_lcd_commands(CLI::App& app, CommandChoice& choice)
 {
-    auto* lcd = app.add_subcommand("lcd", "The display on the expander at sub-address 0");
+    auto* lcd = app.add_subcommand("lcd", "The display on the --lcd expander (default: sub-address 0)");
     lcd->require_subcommand(1);
 
     lcd->add_subcommand("init", "Initialise the display: 4-bit mode, 2 lines, cleared, display and cursor on")
         ->callback([&choice] { set_action(choice, init); });
 
     auto print_args = std::make_shared<PrintArgs>();
-    auto* print_cmd = lcd->add_subcommand("print", "Write text at the cursor, or at --row/--col");
+    auto* print_cmd = lcd->add_subcommand("print", "Write text at the cursor, or at --at ROW,COL (or --row/--col)");
     print_cmd->add_option("TEXT", print_args->text, "Text; \\xHH for any code, \\\\ for a backslash")->required();
-    print_cmd->add_option("--row", print_args->row, "Row, from 0")->transform(number_in(0, kMaxDdramAddress, "row"));
-    print_cmd->add_option("--col", print_args->column, "Column, from 0")
-        ->transform(number_in(0, kMaxDdramAddress, "column"));
+    auto* row = print_cmd->add_option("--row", print_args->row, "Row, from 0")
+                    ->transform(number_in(0, kMaxDdramAddress, "row"));
+    auto* col = print_cmd->add_option("--col", print_args->column, "Column, from 0")
+                    ->transform(number_in(0, kMaxDdramAddress, "column"));
+    print_cmd->add_option("--at", print_args->at, "Row and column, from 0, e.g. 1,3")
+        ->check(cell_position())
+        ->excludes(row)
+        ->excludes(col);
+    print_cmd->add_flag("--stream", print_args->stream,
+                        "Write through the streamed driver (one transaction, no busy poll), on any --lcd");
     print_cmd->callback([&choice, print_args] {
         set_action(choice, [print_args](Session& s) { return print(s, *print_args); });
     });
@@ -148,6 +198,7 @@ void add_lcd_commands(CLI::App& app, CommandChoice& choice)
         ->callback([&choice] { set_action(choice, address); });
 
     add_lcd_show_command(*lcd, choice);
+    add_lcd_driver_commands(*lcd, choice);
 }
 
 }  // namespace lptbus::tool

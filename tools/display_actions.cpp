@@ -29,6 +29,12 @@ void check_in_range(const char* what, std::optional<int> value, int count, const
 
 }  // namespace
 
+void check_position(const sim::Geometry& geometry, std::optional<int> row, std::optional<int> column)
+{
+    check_in_range("row", row, geometry.rows, geometry);
+    check_in_range("column", column, geometry.columns, geometry);
+}
+
 // Rewriting the backlight pins with E low tells the two faults apart without
 // the display latching anything.
 void throw_display_fault(const std::string& what)
@@ -67,8 +73,7 @@ void send_instruction(int byte, const std::string& what)
 void write_text(Session& session, std::string_view bytes, std::optional<int> row, std::optional<int> column)
 {
     const sim::Geometry geometry = session.geometry();
-    check_in_range("row", row, geometry.rows, geometry);
-    check_in_range("column", column, geometry.columns, geometry);
+    check_position(geometry, row, column);
 
     require_display(session);
     if (row || column) {

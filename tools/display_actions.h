@@ -10,6 +10,9 @@
 
 namespace lptbus::tool {
 
+// Row and column, where given, within the geometry; else a setup error.
+void check_position(const sim::Geometry& geometry, std::optional<int> row, std::optional<int> column);
+
 // The display's expander must answer a read; else a no-answer error.
 void require_display(Session& session);
 

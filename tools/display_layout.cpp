@@ -1,5 +1,7 @@
 #include "display_layout.h"
 
+#include "numbers.h"
+
 namespace lptbus::tool {
 
 namespace {
@@ -22,6 +24,26 @@ std::optional<CellPosition> cell_at(const sim::Geometry& geometry, int address)
         if (offset >= 0 && offset < geometry.columns) return CellPosition{row, offset};
     }
     return std::nullopt;
+}
+
+std::optional<CellPosition> parse_cell(std::string_view text)
+{
+    const auto comma = text.find(',');
+    if (comma == std::string_view::npos) return std::nullopt;
+    const auto row = parse_number(text.substr(0, comma));
+    const auto column = parse_number(text.substr(comma + 1));
+    if (!row || !column || *row > kMaxDdramAddress || *column > kMaxDdramAddress) return std::nullopt;
+    return CellPosition{static_cast<int>(*row), static_cast<int>(*column)};
+}
+
+CLI::Validator cell_position()
+{
+    return CLI::Validator(
+        [](const std::string& text) -> std::string {
+            if (parse_cell(text)) return {};
+            return "--at '" + text + "' is not ROW,COL (two numbers from 0, e.g. 1,3)";
+        },
+        "ROW,COL", "cell");
 }
 
 }  // namespace lptbus::tool

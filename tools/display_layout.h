@@ -3,6 +3,9 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
+
+#include <CLI/CLI.hpp>
 
 #include "lcd/instructions.h"
 #include "sim/config.h"
@@ -25,5 +28,9 @@ int row_start(const sim::Geometry& geometry, int row);
 
 // The visible cell at a DDRAM address, if there is one.
 std::optional<CellPosition> cell_at(const sim::Geometry& geometry, int address);
+
+// "ROW,COL", both from 0, e.g. "1,3"; nothing when it is not two numbers.
+std::optional<CellPosition> parse_cell(std::string_view text);
+CLI::Validator cell_position();
 
 }  // namespace lptbus::tool

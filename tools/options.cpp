@@ -5,6 +5,7 @@
 
 #include "device_list.h"
 #include "io_choice.h"
+#include "lcd_choice.h"
 #include "numbers.h"
 #include "output_file.h"
 #include "port_choice.h"
@@ -120,6 +121,11 @@ void add_global_options(CLI::App& app, GlobalOptions& options)
     app.add_option("--geometry", options.geometry, "Display size: 16x1, 16x2, 20x2, 20x4 or 40x2")
         ->check(geometry_name())
         ->default_str("16x2");
+    app.add_option("--lcd", options.lcd,
+                   "The display's expander (7-bit address) and wiring, e.g. 0x27:backpack; anything but "
+                   "0x38:classic is driven by the streamed display driver")
+        ->check(lcd_choice())
+        ->default_str(std::string(kDefaultLcd));
 
     add_bench_options(app, options.bench);
 }

@@ -48,6 +48,7 @@ struct GlobalOptions {
     bool quiet = false;  // drop the library's console text ("TimeOut busy")
     bool stats = false;  // port accesses, transactions and bus time after each command
     std::string geometry = "16x2";
+    std::string lcd = "0x38:classic";  // the display's expander and wiring (lcd_choice.h)
     BenchOptions bench;
 };
 

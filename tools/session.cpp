@@ -14,7 +14,8 @@ Session::Session(const GlobalOptions& options, std::unique_ptr<Backend> backend,
       backend_(std::move(backend)),
       out_(out),
       port_(*parse_port(options.port)),
-      geometry_(sim::Geometry::parse(options.geometry).value_or(sim::Geometry{}))
+      geometry_(sim::Geometry::parse(options.geometry).value_or(sim::Geometry{})),
+      lcd_(*parse_lcd_choice(options.lcd))
 {
     if (options_.verbose) bench("-v");
     if (options_.stats) bench("--stats");
@@ -68,6 +69,20 @@ bool Session::scl_held_by_another() const
 {
     if (open_port_ == 0) return false;
     return !raw::pulling_scl(open_port_) && !raw::scl_is_high(open_port_);
+}
+
+lptbus_lcd& Session::display_driver()
+{
+    open_port();
+    if (!driver_set_up_) {
+        lptbus_lcd_pins pins;
+        lptbus_lcd_wiring(lcd_.wiring, &pins);
+        if (lptbus_lcd_setup(&driver_, lcd_.address, &pins, geometry_.columns, geometry_.rows) != LPTBUS_OK) {
+            throw setup_error("the display driver has no " + geometry_.name() + " display");
+        }
+        driver_set_up_ = true;
+    }
+    return driver_;
 }
 
 void Session::take_library_back()

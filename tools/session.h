@@ -12,6 +12,8 @@
 
 #include "backend.h"
 #include "bus_stats.h"
+#include "lcd_choice.h"
+#include "lptbus.h"
 #include "options.h"
 #include "output_file.h"
 #include "port_choice.h"
@@ -31,6 +33,11 @@ public:
     const GlobalOptions& options() const { return options_; }
     const PortChoice& port_choice() const { return port_; }
     sim::Geometry geometry() const { return geometry_; }
+    const LcdChoice& lcd() const { return lcd_; }
+
+    // The lptbus_lcd_ driver for the --lcd display, set up on first use,
+    // with the port open.
+    lptbus_lcd& display_driver();
 
     // The bench, or a setup error naming `what` needs it.
     sim::Bench& bench(std::string_view what);
@@ -72,6 +79,9 @@ private:
     std::ostream& out_;
     PortChoice port_;
     sim::Geometry geometry_;
+    LcdChoice lcd_;
+    lptbus_lcd driver_{};
+    bool driver_set_up_ = false;
     int open_port_ = 0;
     std::unique_ptr<OutputFile> trace_file_;
     std::unique_ptr<sim::trace::VcdCapture> trace_;

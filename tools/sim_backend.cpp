@@ -1,10 +1,12 @@
 #include "sim_backend.h"
 
+#include <algorithm>
 #include <iostream>
 #include <stdexcept>
 
 #include "device_list.h"
 #include "errors.h"
+#include "lcd_choice.h"
 #include "numbers.h"
 #include "platform/spp.h"
 #include "port_choice.h"
@@ -31,6 +33,23 @@ sim::Faults faults_from(const FaultOptions& f)
     return faults;
 }
 
+// The display module on the --lcd expander, fitted for it when it is not one
+// of the classic PCF8574As.
+void place_display(sim::BenchConfig& config, const LcdChoice& lcd)
+{
+    const int sub_address = lcd.address - sim::kClassicExpanderBase;
+    if (sub_address >= 0 && sub_address < sim::kClassicExpanderCount) {
+        config.expanders = static_cast<std::uint8_t>(config.expanders | (1u << sub_address));
+    } else if (std::none_of(config.devices.begin(), config.devices.end(),
+                            [&lcd](const sim::DevicePlacement& d) { return d.address == lcd.address; })) {
+        // Unless --device has put something there: an expander of its own, or
+        // a clash the bench will name.
+        config.devices.push_back({"pcf8574", static_cast<std::uint8_t>(lcd.address), ""});
+    }
+    config.display_expander = static_cast<std::uint8_t>(lcd.address);
+    config.display_wiring = std::string(lcd.wiring_name());
+}
+
 sim::BenchConfig config_from(const GlobalOptions& options)
 {
     const BenchOptions& b = options.bench;
@@ -47,6 +66,7 @@ sim::BenchConfig config_from(const GlobalOptions& options)
     default: config.port_378 = sim::PortFitting::Adapter; break;
     }
     config.devices = parse_device_list(b.devices).devices;
+    place_display(config, *parse_lcd_choice(options.lcd));
     config.faults = faults_from(b.faults);
     // -v prints every transaction of a command, however many there are.
     config.bus_capture_all = options.verbose;
@@ -71,12 +91,20 @@ public:
         bench_.advance_ns(sim::Hd44780::kPowerOnNs);
         plug_in();
     }
-    ~SimBackend() override { lptbus_set_platform(nullptr); }
+    ~SimBackend() override
+    {
+        lptbus_set_platform(nullptr);
+        lptbus_set_clock(nullptr, nullptr);
+    }
     SimBackend(const SimBackend&) = delete;
     SimBackend& operator=(const SimBackend&) = delete;
 
     std::string_view name() const override { return "virtual bench"; }
-    void plug_in() override { lptbus_set_platform(&services_); }
+    void plug_in() override
+    {
+        lptbus_set_platform(&services_);
+        lptbus_set_clock(sim::Bench::clock_ns, &bench_);
+    }
     sim::Bench* bench() override { return &bench_; }
 
 private:

@@ -1,64 +1,97 @@
 #include "i2c/bus.h"
 
 #include "i2c/lines.h"
+#include "i2c/steps.h"
 #include "i2c/timing.h"
 
 namespace lptbus::i2c {
-namespace {
+
+namespace steps {
 
 using namespace timing;
 
-// A slave may hold SCL low to slow us down. A status register whose SCL bit
-// never clears (no adapter, a shorted line) must not hang the caller: after
-// this many reads that all found SCL low we give up, about 0.1 s on real
-// hardware.
-constexpr int kSclWaitLimit = 100'000;
-
-constexpr int kMostSignificantBit = 0x80;
-constexpr int kBitsPerByte = 8;
-
-// Releases SCL, waits tHIGH, then until SCL reads high. False when a slave
-// kept it low past the bound.
-[[nodiscard]] inline bool raise_scl(Lines &lines)
+Result start(Lines &lines)
 {
-    lines.release_scl();
-    lines.wait(kHigh);
-    for (int reads = 0; reads < kSclWaitLimit; ++reads) {
-        if (lines.scl_is_high()) return true;
-    }
-    return false;
+    // Idle (both lines released), or SCL held low by us inside a transaction.
+    lines.release_sda();  // SDA high before SCL rises: its fall is then a START
+    lines.wait(kSetupData);
+    if (raise_scl(lines) == kSclHeldLow) return Result::ClockTimeout;
+    lines.wait(kSetupStart);
+    lines.pull_sda_low();  // SDA falls while SCL is high: START
+    lines.wait(kHoldStart);
+    lines.pull_scl_low();
+    lines.wait(kHoldData);
+    return Result::Ok;
 }
 
-}  // namespace
+Result stop(Lines &lines)
+{
+    // SCL held low by us after a byte, or both lines released when idle.
+    lines.pull_sda_low();
+    lines.wait(kSetupData);
+    if (raise_scl(lines) == kSclHeldLow) return Result::ClockTimeout;
+    lines.wait(kSetupStop);
+    lines.release_sda();  // SDA rises while SCL is high: STOP
+    lines.wait(kBusFree);
+    return Result::Ok;
+}
+
+Result send_byte(Lines &lines, int byte)
+{
+    // SCL held low by us, after a START or a byte.
+    lines.port().write_control(port::kControlByteOut);  // INIT: the adapter's drivers on
+    for (int mask = kMostSignificantBit; mask != 0; mask >>= 1) {
+        lines.set_sda((byte & mask) != 0);
+        lines.wait(kSetupData);
+        if (raise_scl(lines) == kSclHeldLow) return Result::ClockTimeout;
+        lines.pull_scl_low();
+        lines.wait(kHoldData);
+    }
+    lines.wait(kHoldData);  // the last bit is held twice before the slave takes SDA
+    lines.release_sda();    // the slave's turn: it pulls SDA low to acknowledge
+    lines.wait(kSetupData);
+    if (raise_scl(lines) == kSclHeldLow) return Result::ClockTimeout;
+    const bool acknowledged = !lines.sda_is_high();
+    lines.pull_scl_low();
+    lines.wait(kHoldData);
+    return acknowledged ? Result::Ok : Result::Nack;
+}
+
+Received read_byte(Lines &lines, bool acknowledge)
+{
+    // SCL held low by us, after the address byte or a byte read.
+    lines.release_sda();  // the slave drives the data bits
+    lines.wait(kSetupData);
+    int value = 0;
+    for (int bit = 0; bit < kBitsPerByte; ++bit) {
+        if (raise_scl(lines) == kSclHeldLow) return {Result::ClockTimeout, 0};
+        value = value * 2 + (lines.sda_is_high() ? 1 : 0);
+        lines.pull_scl_low();
+        lines.wait(kDataValid);
+    }
+    lines.set_sda(!acknowledge);  // ACK pulls SDA low; NACK leaves it, and the slave stops sending
+    lines.wait(kSetupData);
+    if (raise_scl(lines) == kSclHeldLow) return {Result::ClockTimeout, 0};
+    lines.wait(kHigh);  // our acknowledge stays high a second tHIGH for the slave to see
+    lines.pull_scl_low();
+    lines.wait(kHoldData);
+    lines.release_sda();
+    lines.wait(kSetupData);
+    return {Result::Ok, value};
+}
+
+}  // namespace steps
 
 Result start()
 {
     auto lines = open_lines();
-    if (!lines) return Result::NoPort;
-    // Idle (both lines released), or SCL held low by us inside a transaction.
-    lines->release_sda();  // SDA high before SCL rises: its fall is then a START
-    lines->wait(kSetupData);
-    if (!raise_scl(*lines)) return Result::ClockTimeout;
-    lines->wait(kSetupStart);
-    lines->pull_sda_low();  // SDA falls while SCL is high: START
-    lines->wait(kHoldStart);
-    lines->pull_scl_low();
-    lines->wait(kHoldData);
-    return Result::Ok;
+    return lines ? steps::start(*lines) : Result::NoPort;
 }
 
 Result stop()
 {
     auto lines = open_lines();
-    if (!lines) return Result::NoPort;
-    // SCL held low by us after a byte, or both lines released when idle.
-    lines->pull_sda_low();
-    lines->wait(kSetupData);
-    if (!raise_scl(*lines)) return Result::ClockTimeout;
-    lines->wait(kSetupStop);
-    lines->release_sda();  // SDA rises while SCL is high: STOP
-    lines->wait(kBusFree);
-    return Result::Ok;
+    return lines ? steps::stop(*lines) : Result::NoPort;
 }
 
 Result release()
@@ -67,56 +100,20 @@ Result release()
     if (!lines) return Result::NoPort;
     lines->release_sda();
     lines->release_scl();
-    lines->wait(kBusFree);
+    lines->wait(timing::kBusFree);
     return Result::Ok;
 }
 
 Result send_byte(int byte)
 {
     auto lines = open_lines();
-    if (!lines) return Result::NoPort;
-    // SCL held low by us, after a START or a byte.
-    lines->port().write_control(port::kControlByteOut);  // INIT: the adapter's drivers on
-    for (int mask = kMostSignificantBit; mask != 0; mask >>= 1) {
-        lines->set_sda((byte & mask) != 0);
-        lines->wait(kSetupData);
-        if (!raise_scl(*lines)) return Result::ClockTimeout;
-        lines->pull_scl_low();
-        lines->wait(kHoldData);
-    }
-    lines->wait(kHoldData);  // the last bit is held twice before the slave takes SDA
-    lines->release_sda();    // the slave's turn: it pulls SDA low to acknowledge
-    lines->wait(kSetupData);
-    if (!raise_scl(*lines)) return Result::ClockTimeout;
-    const bool acknowledged = !lines->sda_is_high();
-    lines->pull_scl_low();
-    lines->wait(kHoldData);
-    return acknowledged ? Result::Ok : Result::Nack;
+    return lines ? steps::send_byte(*lines, byte) : Result::NoPort;
 }
 
 Received read_byte(bool acknowledge)
 {
     auto lines = open_lines();
-    if (!lines) return {Result::NoPort, 0};
-    // SCL held low by us, after the address byte or a byte read.
-    lines->release_sda();  // the slave drives the data bits
-    lines->wait(kSetupData);
-    int value = 0;
-    for (int bit = 0; bit < kBitsPerByte; ++bit) {
-        if (!raise_scl(*lines)) return {Result::ClockTimeout, 0};
-        value = value * 2 + (lines->sda_is_high() ? 1 : 0);
-        lines->pull_scl_low();
-        lines->wait(kDataValid);
-    }
-    lines->set_sda(!acknowledge);  // ACK pulls SDA low; NACK leaves it, and the slave stops sending
-    lines->wait(kSetupData);
-    if (!raise_scl(*lines)) return {Result::ClockTimeout, 0};
-    lines->wait(kHigh);  // our acknowledge stays high a second tHIGH for the slave to see
-    lines->pull_scl_low();
-    lines->wait(kHoldData);
-    lines->release_sda();
-    lines->wait(kSetupData);
-    return {Result::Ok, value};
+    return lines ? steps::read_byte(*lines, acknowledge) : Received{Result::NoPort, 0};
 }
 
 }  // namespace lptbus::i2c

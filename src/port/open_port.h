@@ -2,8 +2,10 @@
 // above reach them.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
+#include "platform/clock.h"
 #include "platform/platform.h"
 #include "port/port_state.h"
 #include "port/registers.h"
@@ -44,6 +46,14 @@ public:
     void delay() const
     {
         for (int count = delay_; count > 0; --count) read(kDataOffset);
+    }
+
+    // Dummy reads of the data register until the platform clock reads at
+    // least deadline_ns: a wait spent on the port, as every bus wait is, so
+    // it also stretches the bus on a port too fast for what hangs on it.
+    void idle_until(std::uint64_t deadline_ns) const
+    {
+        while (platform::now_ns() < deadline_ns) read(kDataOffset);
     }
 
 private:

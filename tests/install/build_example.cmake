@@ -11,7 +11,7 @@ endfunction()
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --component Unspecified)
 
 # The installed files a user relies on.
-foreach(file include/lptbus.h lib/liblptbus.so lib/pkgconfig/lptbus.pc lib/cmake/lptbus/lptbusConfig.cmake)
+foreach(file include/lptbus.h include/lptbus.hpp lib/liblptbus.so lib/pkgconfig/lptbus.pc lib/cmake/lptbus/lptbusConfig.cmake)
   if(NOT EXISTS ${prefix}/${file})
     file(GLOB found ${prefix}/*/${file} ${prefix}/lib/*/pkgconfig/lptbus.pc)
     if(NOT found)
@@ -26,7 +26,8 @@ endif()
 
 # find_package(lptbus) -> lptbus::lptbus
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples -B ${WORK_DIR}/cmake-build
-    -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_BUILD_TYPE=Release)
+    -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
+    -DCMAKE_BUILD_TYPE=Release)
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/cmake-build)
 
 # pkg-config, and the header compiled as strict C.
@@ -41,4 +42,10 @@ endif()
 separate_arguments(flags UNIX_COMMAND "${flags}")
 run(${C_COMPILER} -std=c11 -Wall -Wextra -Wpedantic -Werror
     ${SOURCE_DIR}/examples/hello_lcd.c ${flags} -o ${WORK_DIR}/hello_lcd_pkgconfig)
-message(STATUS "example built through find_package and pkg-config")
+foreach(example hello_lcd hello)
+  file(GLOB_RECURSE built ${WORK_DIR}/cmake-build/${example} ${WORK_DIR}/cmake-build/${example}.exe)
+  if(NOT built)
+    message(FATAL_ERROR "the ${example} example was not built")
+  endif()
+endforeach()
+message(STATUS "examples built through find_package and pkg-config")

@@ -1,0 +1,297 @@
+// lptbus.hpp — a header-only C++20 interface over lptbus's extension
+// functions (lptbus.h): a port that closes itself, an I2C bus with typed
+// results, and the streamed display driver.
+//
+// Errors come back as values, not exceptions: a device that does not answer
+// is an everyday event on a bus (a scan meets dozens), not an exceptional
+// one. Every operation returns a Status, or a Result<T> that holds a value
+// or a Status; both are [[nodiscard]] and test true on success:
+//
+//   auto port = lptbus::Port::open();
+//   if (!port) return fail(port.status().message());
+//   lptbus::Bus bus(*port);
+//   std::array<std::uint8_t, 2> temperature;
+//   if (auto s = bus.write_read(0x48, {{0x00}}, temperature); !s) ...
+//
+// Like the C interface, every object here works on the library's one
+// process-wide port: use them from one thread.
+#ifndef LPTBUS_HPP
+#define LPTBUS_HPP
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "lptbus.h"
+
+namespace lptbus {
+
+// The library's result codes.
+enum class Error : int {
+    none = LPTBUS_OK,
+    no_device = LPTBUS_ERROR_NO_DEVICE,
+    busy = LPTBUS_ERROR_BUSY,
+    permission = LPTBUS_ERROR_PERMISSION,
+    no_port_io = LPTBUS_ERROR_NO_PORT_IO,
+    not_x86 = LPTBUS_ERROR_NOT_X86,
+    argument = LPTBUS_ERROR_ARGUMENT,
+    system = LPTBUS_ERROR_SYSTEM,
+    unsupported = LPTBUS_ERROR_UNSUPPORTED,
+    nack_address = LPTBUS_ERROR_NACK_ADDRESS,
+    nack_data = LPTBUS_ERROR_NACK_DATA,
+    timeout = LPTBUS_ERROR_TIMEOUT,
+    not_open = LPTBUS_ERROR_NOT_OPEN,
+};
+
+// Success, or which failure.
+class [[nodiscard]] Status {
+public:
+    Status() = default;
+    explicit Status(int code) : error_(static_cast<Error>(code)) {}
+    Status(Error error) : error_(error) {}
+
+    bool ok() const { return error_ == Error::none; }
+    explicit operator bool() const { return ok(); }
+    Error error() const { return error_; }
+    int code() const { return static_cast<int>(error_); }
+
+    // One line for a person.
+    const char *message() const
+    {
+        switch (error_) {
+        case Error::none: return "success";
+        case Error::no_device: return "no such port or device, or no adapter on the port";
+        case Error::busy: return "the port is claimed by another program or by the printer driver";
+        case Error::permission: return "no permission for the port";
+        case Error::no_port_io: return "no port I/O on this system";
+        case Error::not_x86: return "direct I/O needs an x86 processor";
+        case Error::argument: return "an argument out of range";
+        case Error::system: return "the operating system refused";
+        case Error::unsupported: return "no way to open a port on this system";
+        case Error::nack_address: return "no device acknowledged the address";
+        case Error::nack_data: return "the device did not acknowledge a byte";
+        case Error::timeout: return "a device held the clock low too long, or the display stayed busy";
+        case Error::not_open: return "no port open";
+        }
+        return "unknown error";
+    }
+
+    friend bool operator==(const Status &, const Status &) = default;
+
+private:
+    Error error_ = Error::none;
+};
+
+// A value, or the Status that kept it from being made.
+template <class T>
+class [[nodiscard]] Result {
+public:
+    Result(T value) : value_(std::move(value)) {}
+    Result(Status status) : status_(status) {}
+
+    bool ok() const { return status_.ok(); }
+    explicit operator bool() const { return ok(); }
+    Status status() const { return status_; }
+
+    // Only when ok().
+    T &value() { return *value_; }
+    const T &value() const { return *value_; }
+    T &operator*() { return *value_; }
+    const T &operator*() const { return *value_; }
+    T *operator->() { return &*value_; }
+    const T *operator->() const { return &*value_; }
+
+private:
+    std::optional<T> value_;
+    Status status_;
+};
+
+// The parallel port with the adapter on it. The library has one port per
+// process: a Port is its owner, move-only, and gives the port back when it
+// goes out of scope.
+class Port {
+public:
+    // Opens a real port (lptbus_open_port) at 0x378, 0x278 or 0x3BC, or the
+    // first there is with base 0, and finds the adapter on it (init_iic).
+    // When the open fails, lptbus_port_error() says why.
+    static Result<Port> open(int base = 0)
+    {
+        if (const int opened = lptbus_open_port(base); opened != LPTBUS_OK) return Status(opened);
+        Result<Port> port = attach(base);
+        if (!port) lptbus_close_port();
+        if (port) port->closes_port_ = true;
+        return port;
+    }
+
+    // Finds the adapter through the port services already installed (your
+    // own, or a simulated bench's) without opening a port of the system's.
+    static Result<Port> attach(int base = 0)
+    {
+        const int address = init_iic(selector(base));
+        if (address == 0) return Status(Error::no_device);
+        return Port(address);
+    }
+
+    Port() = default;
+    Port(Port &&other) noexcept { *this = std::move(other); }
+    Port &operator=(Port &&other) noexcept
+    {
+        if (this != &other) {
+            release();
+            address_ = std::exchange(other.address_, 0);
+            closes_port_ = std::exchange(other.closes_port_, false);
+        }
+        return *this;
+    }
+    Port(const Port &) = delete;
+    Port &operator=(const Port &) = delete;
+    ~Port() { release(); }
+
+    // The port's address; 0 for a Port that owns nothing.
+    int address() const { return address_; }
+
+    // Port reads per bus delay: the bus speed (0, the fastest, at load).
+    void set_delay(int reads) const { set_port_delay(reads); }
+
+private:
+    explicit Port(int address) : address_(address) {}
+
+    static int selector(int base)
+    {
+        switch (base) {
+        case 0x378: return 1;
+        case 0x278: return 2;
+        case 0x3BC: return 3;
+        default: return 0;  // search
+        }
+    }
+
+    void release()
+    {
+        if (address_ != 0) deinit_iic();
+        if (closes_port_) lptbus_close_port();
+        address_ = 0;
+        closes_port_ = false;
+    }
+
+    int address_ = 0;
+    bool closes_port_ = false;
+};
+
+// Any device at a 7-bit address on the port's bus (lptbus_i2c_*): one
+// transaction per call, failures with a STOP.
+class Bus {
+public:
+    explicit Bus(const Port &) {}
+
+    Status write(int address, std::span<const std::uint8_t> bytes) const
+    {
+        return Status(lptbus_i2c_write(address, bytes.data(), static_cast<int>(bytes.size())));
+    }
+    Status read(int address, std::span<std::uint8_t> into) const
+    {
+        return Status(lptbus_i2c_read(address, into.data(), static_cast<int>(into.size())));
+    }
+    // Writes (a register address, say), then after a repeated START reads.
+    Status write_read(int address, std::span<const std::uint8_t> out, std::span<std::uint8_t> in) const
+    {
+        return Status(lptbus_i2c_write_read(address, out.data(), static_cast<int>(out.size()), in.data(),
+                                            static_cast<int>(in.size())));
+    }
+    // A message list; `where` (optional) tells which message and byte failed.
+    Status transfer(std::span<const lptbus_i2c_msg> messages, lptbus_i2c_result *where = nullptr) const
+    {
+        return Status(lptbus_i2c_transfer(messages.data(), static_cast<int>(messages.size()), where));
+    }
+    // Whether a device acknowledges its address (a quick write).
+    bool answers(int address) const { return write(address, {}).ok(); }
+};
+
+enum class Wiring : int {
+    classic = LPTBUS_LCD_CLASSIC,    // P0 E, P1 R/W, P2 RS, P3 backlight, P4..P7 DB4..DB7
+    backpack = LPTBUS_LCD_BACKPACK,  // P0 RS, P1 R/W, P2 E, P3 backlight, P4..P7 DB4..DB7
+};
+
+// An HD44780 display on a PCF8574 (lptbus_lcd_*): streamed text, no busy
+// polls. Copyable: a copy is the same display with the same remembered
+// state, so keep one.
+class Display {
+public:
+    // The display on the expander at a 7-bit address (0x20..0x27,
+    // 0x38..0x3F), with a geometry lptbus_lcd_setup knows. Touches no port.
+    static Result<Display> setup(int address, const lptbus_lcd_pins &pins, int columns, int rows)
+    {
+        Display display;
+        if (const int result = lptbus_lcd_setup(&display.lcd_, address, &pins, columns, rows); result != LPTBUS_OK) {
+            return Status(result);
+        }
+        return display;
+    }
+    static Result<Display> setup(int address, Wiring wiring, int columns = 16, int rows = 2)
+    {
+        lptbus_lcd_pins pins;
+        if (const int result = lptbus_lcd_wiring(static_cast<int>(wiring), &pins); result != LPTBUS_OK) {
+            return Status(result);
+        }
+        return setup(address, pins, columns, rows);
+    }
+
+    Status init() { return Status(lptbus_lcd_init(&lcd_)); }
+    Status clear() { return Status(lptbus_lcd_clear(&lcd_)); }
+    Status home() { return Status(lptbus_lcd_home(&lcd_)); }
+    Status set_cursor(int row, int column) { return Status(lptbus_lcd_set_cursor(&lcd_, row, column)); }
+    // Every byte a character code, code 0 included.
+    Status print(std::string_view text)
+    {
+        return Status(lptbus_lcd_write(&lcd_, text.data(), static_cast<int>(text.size())));
+    }
+    // The cursor move and the text in one transaction; the text ends at a 0 byte.
+    Status print_at(int row, int column, const std::string &text)
+    {
+        return Status(lptbus_lcd_print_at(&lcd_, row, column, text.c_str()));
+    }
+    Status cursor(bool on) { return Status(lptbus_lcd_cursor(&lcd_, on ? 1 : 0)); }
+    Status blink(bool on) { return Status(lptbus_lcd_blink(&lcd_, on ? 1 : 0)); }
+    Status display(bool on) { return Status(lptbus_lcd_display(&lcd_, on ? 1 : 0)); }
+    Status scroll_left() { return Status(lptbus_lcd_scroll(&lcd_, 0)); }
+    Status scroll_right() { return Status(lptbus_lcd_scroll(&lcd_, 1)); }
+    Status entry(bool left_to_right) { return Status(lptbus_lcd_entry(&lcd_, left_to_right ? 1 : 0)); }
+    Status backlight(bool on) { return Status(lptbus_lcd_backlight(&lcd_, on ? 1 : 0)); }
+    // Character index 0..7: eight rows of five dots, top first.
+    Status define_char(int index, const std::array<std::uint8_t, 8> &rows)
+    {
+        return Status(lptbus_lcd_define_char(&lcd_, index, rows.data()));
+    }
+    // count characters from row, column on, within the row.
+    Result<std::string> read(int row, int column, int count)
+    {
+        if (count < 0) return Status(Error::argument);
+        std::string text(static_cast<std::size_t>(count) + 1, '\0');
+        if (const int result = lptbus_lcd_read(&lcd_, row, column, text.data(), count); result != LPTBUS_OK) {
+            return Status(result);
+        }
+        text.resize(static_cast<std::size_t>(count));
+        return text;
+    }
+    // The address counter, 0..127.
+    Result<int> address()
+    {
+        const int counter = lptbus_lcd_address(&lcd_);
+        if (counter < 0) return Status(counter);
+        return counter;
+    }
+
+    const lptbus_lcd &c_struct() const { return lcd_; }
+
+private:
+    Display() = default;
+    lptbus_lcd lcd_{};
+};
+
+}  // namespace lptbus
+
+#endif  // LPTBUS_HPP

@@ -1,0 +1,41 @@
+// The bus master's steps on lines already taken: the four bus operations of
+// i2c/bus.h run these on the open port's lines, and a transaction that keeps
+// its lines from byte to byte (i2c/transaction.h) runs them on its own.
+#pragma once
+
+#include "i2c/bus.h"
+#include "i2c/lines.h"
+#include "i2c/timing.h"
+
+namespace lptbus::i2c::steps {
+
+// A slave may hold SCL low to slow us down. A status register whose SCL bit
+// never clears (no adapter, a shorted line) must not hang the caller: after
+// this many reads that all found SCL low we give up, about 0.1 s on real
+// hardware.
+constexpr int kSclWaitLimit = 100'000;
+
+constexpr int kMostSignificantBit = 0x80;
+constexpr int kBitsPerByte = 8;
+constexpr int kSclHeldLow = -1;
+
+// Releases SCL, waits tHIGH, then reads the status until SCL reads high: the
+// status byte that found it high, or kSclHeldLow when a slave kept it low
+// past the bound.
+[[nodiscard]] inline int raise_scl(Lines &lines)
+{
+    lines.release_scl();
+    lines.wait(timing::kHigh);
+    for (int reads = 0; reads < kSclWaitLimit; ++reads) {
+        const int status = lines.port().read_status();
+        if ((status & port::kStatusSclLow) == 0) return status;
+    }
+    return kSclHeldLow;
+}
+
+Result start(Lines &lines);
+Result stop(Lines &lines);
+Result send_byte(Lines &lines, int byte);
+Received read_byte(Lines &lines, bool acknowledge);
+
+}  // namespace lptbus::i2c::steps

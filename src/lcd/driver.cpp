@@ -1,0 +1,202 @@
+#include "lcd/driver.h"
+
+#include "lcd/execution.h"
+#include "lcd/instructions.h"
+#include "lcd/layout.h"
+#include "lcd/stream.h"
+#include "platform/platform.h"
+
+namespace lptbus::lcd::driver {
+namespace {
+
+using namespace execution;
+
+constexpr int kUnknownPins = -1;
+constexpr int kAddressCounterBits = 0x7F;
+constexpr int kDisplayAsInitialised = kDisplayControl | kDisplayOnBit;
+constexpr int kEntryAsInitialised = kEntryModeSet | kEntryIncrement;
+
+bool set_up(const lptbus_lcd *lcd)
+{
+    return lcd != nullptr && expander_address_valid(lcd->address) && row_starts(lcd->columns, lcd->rows);
+}
+
+// The DDRAM address of row, column; -1 outside the glass.
+int cell_address(const lptbus_lcd &lcd, int row, int column)
+{
+    if (row < 0 || row >= lcd.rows || column < 0 || column >= lcd.columns) return -1;
+    return (*row_starts(lcd.columns, lcd.rows))[static_cast<std::size_t>(row)] + column;
+}
+
+int one_instruction(lptbus_lcd *lcd, int byte, std::uint64_t execution_ns)
+{
+    if (!set_up(lcd)) return LPTBUS_ERROR_ARGUMENT;
+    Stream stream(*lcd);
+    stream.instruction(byte, execution_ns);
+    return stream.finish();
+}
+
+void characters(Stream &stream, const char *bytes, int length)
+{
+    for (int i = 0; i < length; ++i) stream.write(Register::Data, static_cast<unsigned char>(bytes[i]), kRamNs);
+}
+
+}  // namespace
+
+int setup(lptbus_lcd *lcd, int address, const lptbus_lcd_pins *pins, int columns, int rows)
+{
+    if (lcd == nullptr || pins == nullptr || !pins_valid(*pins) || !expander_address_valid(address) ||
+        !row_starts(columns, rows)) {
+        return LPTBUS_ERROR_ARGUMENT;
+    }
+    *lcd = lptbus_lcd{};
+    lcd->address = address;
+    lcd->pins = *pins;
+    lcd->columns = columns;
+    lcd->rows = rows;
+    lcd->backlight = 1;
+    lcd->display_control = kDisplayAsInitialised;
+    lcd->entry_mode = kEntryAsInitialised;
+    lcd->latched = kUnknownPins;
+    return LPTBUS_OK;
+}
+
+// The reset by instruction: three 8-bit function sets bring the display to
+// 8-bit mode from any state, 4-bit mode included (where they land as the
+// halves of one or two bytes), then the 4-bit switch.
+int initialise(lptbus_lcd *lcd)
+{
+    if (!set_up(lcd)) return LPTBUS_ERROR_ARGUMENT;
+    lcd->backlight = 1;
+    lcd->latched = kUnknownPins;
+    lcd->ready_ns = 0;
+    lcd->display_control = kDisplayAsInitialised;
+    lcd->entry_mode = kEntryAsInitialised;
+    {
+        Stream stream(*lcd);
+        stream.pins_only();
+        if (const int result = stream.finish(); result != LPTBUS_OK) return result;
+    }
+    platform::sleep_ms(kPowerUpMs);
+    {
+        Stream stream(*lcd);
+        stream.half(kFunctionSet8BitHalf, kFirstResyncNs);
+        if (const int result = stream.finish(); result != LPTBUS_OK) return result;
+    }
+    platform::sleep_ms(kFirstResyncMs);
+    Stream stream(*lcd);
+    stream.half(kFunctionSet8BitHalf, kSecondResyncNs);
+    stream.half(kFunctionSet8BitHalf, kInstructionNs);
+    stream.half(kFunctionSet4BitHalf, kInstructionNs);
+    stream.instruction(kFunctionSet4Bit | (lcd->rows > 1 ? kTwoLinesBit : 0), kInstructionNs);
+    stream.instruction(kDisplayOff, kInstructionNs);
+    stream.instruction(kClearDisplay, kClearHomeNs);
+    stream.instruction(lcd->entry_mode, kInstructionNs);
+    stream.instruction(lcd->display_control, kInstructionNs);
+    return stream.finish();
+}
+
+int clear(lptbus_lcd *lcd)
+{
+    return one_instruction(lcd, kClearDisplay, kClearHomeNs);
+}
+
+int home(lptbus_lcd *lcd)
+{
+    return one_instruction(lcd, kReturnHome, kClearHomeNs);
+}
+
+int set_cursor(lptbus_lcd *lcd, int row, int column)
+{
+    if (!set_up(lcd)) return LPTBUS_ERROR_ARGUMENT;
+    const int address = cell_address(*lcd, row, column);
+    if (address < 0) return LPTBUS_ERROR_ARGUMENT;
+    return one_instruction(lcd, kSetDdramAddress | address, kInstructionNs);
+}
+
+int write(lptbus_lcd *lcd, const char *bytes, int length)
+{
+    if (!set_up(lcd) || length < 0 || (bytes == nullptr && length > 0)) return LPTBUS_ERROR_ARGUMENT;
+    if (length == 0) return LPTBUS_OK;
+    Stream stream(*lcd);
+    characters(stream, bytes, length);
+    return stream.finish();
+}
+
+int write_at(lptbus_lcd *lcd, int row, int column, const char *bytes, int length)
+{
+    if (!set_up(lcd) || length < 0 || (bytes == nullptr && length > 0)) return LPTBUS_ERROR_ARGUMENT;
+    const int address = cell_address(*lcd, row, column);
+    if (address < 0) return LPTBUS_ERROR_ARGUMENT;
+    Stream stream(*lcd);
+    stream.instruction(kSetDdramAddress | address, kInstructionNs);
+    characters(stream, bytes, length);
+    return stream.finish();
+}
+
+int display_control(lptbus_lcd *lcd, int bit, bool on)
+{
+    if (!set_up(lcd)) return LPTBUS_ERROR_ARGUMENT;
+    lcd->display_control = on ? (lcd->display_control | bit) : (lcd->display_control & ~bit);
+    return one_instruction(lcd, lcd->display_control, kInstructionNs);
+}
+
+int scroll(lptbus_lcd *lcd, bool right)
+{
+    return one_instruction(lcd, kShiftDisplay | (right ? kShiftRightBit : 0), kInstructionNs);
+}
+
+int entry(lptbus_lcd *lcd, bool left_to_right)
+{
+    if (!set_up(lcd)) return LPTBUS_ERROR_ARGUMENT;
+    lcd->entry_mode = kEntryModeSet | (left_to_right ? kEntryIncrement : 0);
+    return one_instruction(lcd, lcd->entry_mode, kInstructionNs);
+}
+
+int backlight(lptbus_lcd *lcd, bool on)
+{
+    if (!set_up(lcd)) return LPTBUS_ERROR_ARGUMENT;
+    lcd->backlight = on ? 1 : 0;
+    Stream stream(*lcd);
+    stream.pins_only();
+    return stream.finish();
+}
+
+// Writing CGRAM moves the address counter into it: the cursor's DDRAM
+// address is read first and set again afterwards.
+int define_character(lptbus_lcd *lcd, int index, const unsigned char *rows)
+{
+    if (!set_up(lcd) || index < 0 || index >= kCustomCharacters || rows == nullptr) return LPTBUS_ERROR_ARGUMENT;
+    Stream stream(*lcd);
+    const int cursor = stream.idle_status() & kAddressCounterBits;
+    stream.instruction(kSetCgramAddress | (index * kCgramRowsPerCharacter), kInstructionNs);
+    for (int row = 0; row < kCgramRowsPerCharacter; ++row) {
+        stream.write(Register::Data, rows[row] & kCgramRowDots, kRamNs);
+    }
+    stream.instruction(kSetDdramAddress | cursor, kInstructionNs);
+    return stream.finish();
+}
+
+int read(lptbus_lcd *lcd, int row, int column, char *buffer, int count)
+{
+    if (!set_up(lcd) || buffer == nullptr || count < 0 || cell_address(*lcd, row, column) < 0 ||
+        column + count > lcd->columns) {
+        return LPTBUS_ERROR_ARGUMENT;
+    }
+    Stream stream(*lcd);
+    stream.instruction(kSetDdramAddress | cell_address(*lcd, row, column), kInstructionNs);
+    for (int i = 0; i < count; ++i) buffer[i] = static_cast<char>(stream.read(Register::Data, kRamNs));
+    buffer[count] = '\0';
+    return stream.finish();
+}
+
+int address_counter(lptbus_lcd *lcd)
+{
+    if (!set_up(lcd)) return LPTBUS_ERROR_ARGUMENT;
+    Stream stream(*lcd);
+    const int status = stream.idle_status();
+    const int result = stream.finish();
+    return result != LPTBUS_OK ? result : status & kAddressCounterBits;
+}
+
+}  // namespace lptbus::lcd::driver

@@ -1,0 +1,28 @@
+// The clock the display driver times the display's execution by: the host's
+// (a bench installs its simulated one) or the processor's steady clock.
+#pragma once
+
+#include <cstdint>
+
+namespace lptbus::platform {
+
+using ClockFunction = unsigned long long (*)(void *context);
+
+struct Clock {
+    ClockFunction now_ns;
+    void *context;
+};
+
+// The clock in use now, every member set.
+extern Clock clock;
+
+// Nanoseconds from some fixed point; never goes back.
+inline std::uint64_t now_ns()
+{
+    return clock.now_ns(clock.context);
+}
+
+// A NULL function restores the built-in clock.
+void install_clock(ClockFunction now_ns, void *context);
+
+}  // namespace lptbus::platform
