@@ -175,7 +175,10 @@ void OutputFile::finish()
     buffer_->close();
     if (buffer_->error() != 0) fail(std::strerror(buffer_->error()));
     if (temporary_.empty()) return;
-    if (std::rename(temporary_.c_str(), destination_.c_str()) != 0) fail(std::strerror(errno));
+    // Over an existing file too, which the C library's rename refuses on Windows.
+    std::error_code error;
+    std::filesystem::rename(temporary_, destination_, error);
+    if (error) fail(error.message());
     temporary_.clear();
 }
 
