@@ -44,6 +44,13 @@
 #  endif
 #endif
 
+/* Calling convention: every function is the C default, cdecl, also in the
+ * 32-bit Windows DLL (64-bit Windows has one convention only). A host that
+ * assumes stdcall must say cdecl: Delphi declares `...; cdecl; external
+ * 'lptbus.dll'`, Python's ctypes loads the DLL with CDLL, not WinDLL. VB6's
+ * Declare calls stdcall only and needs a stdcall wrapper. Names are
+ * exported undecorated, as declared here. */
+
 #ifdef __cplusplus
 extern "C" {
 #endif

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every test: install what is missing, then configure, build and run the
 # whole suite in each workflow preset, one after the other: GCC, GCC in a
-# plain Release build, AddressSanitizer + UBSan, Clang.
+# plain Release build, AddressSanitizer + UBSan, Clang; then the Windows
+# builds, the x86_64 one with its suite run under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,3 +14,19 @@ for preset in default release asan clang; do
   echo "=== ${preset} ==="
   cmake --workflow --preset "$preset"
 done
+
+# One wineserver serves every Windows program of the run (a start then costs
+# milliseconds, not seconds); it goes when the run ends, however it ends.
+echo "=== windows ==="
+windows_start=$SECONDS
+wine_dir=/usr/lib/wine
+export WINEPREFIX="$PWD/build/wine" WINEDEBUG=-all
+mkdir -p "$WINEPREFIX"
+"$wine_dir/wineserver" -p
+trap '"$wine_dir/wineserver" -k 2>/dev/null || true' EXIT
+"$wine_dir/wine64" wineboot --init
+for preset in mingw64 mingw32; do
+  echo "=== ${preset} ==="
+  cmake --workflow --preset "$preset"
+done
+echo "Windows builds and tests took $((SECONDS - windows_start)) s"

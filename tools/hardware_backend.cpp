@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "driver_dll.h"
 #include "errors.h"
 #include "io_choice.h"
 #include "lptbus.h"
@@ -94,6 +95,7 @@ std::unique_ptr<Backend> open_hardware_backend(const GlobalOptions& options)
     const int base = base_for(options);
     if (!options.io.empty()) {
         const IoChoice choice = parse_io(options.io).value_or(IoChoice{});
+        if (choice.way == IoWay::Dll) return open_driver_dll_backend(choice.device);
         const Way& way = way_of(choice.way);
         if (way.open(base, choice) == LPTBUS_OK) return std::make_unique<HardwareBackend>(way.label);
         throw setup_error("cannot open the parallel port through " + std::string(way.label) + ": " +

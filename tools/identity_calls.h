@@ -8,6 +8,12 @@
 
 namespace lptbus::tool {
 
+#if defined(_WIN32)
+// Windows has no user ids: a program runs with its user's rights throughout.
+using uid_t = unsigned;
+using gid_t = unsigned;
+#endif
+
 struct IdentityCalls {
     uid_t (*getuid)();
     uid_t (*geteuid)();

@@ -9,14 +9,15 @@
 
 namespace lptbus::tool {
 
-enum class IoWay { Ppdev, Direct };
+enum class IoWay { Ppdev, Direct, Dll };
 
 struct IoChoice {
     IoWay way = IoWay::Ppdev;
-    std::string device;  // ppdev:DEVICE; empty: the kernel's port at the --port address
+    std::string device;  // ppdev:DEVICE (empty: the kernel's port at the --port address), or dll:NAME
 };
 
-// "ppdev", "ppdev:/dev/parport1" or "direct"; nullopt for anything else.
+// "ppdev", "ppdev:/dev/parport1", "direct" or "dll:inpoutx64.dll"; nullopt for
+// anything else.
 std::optional<IoChoice> parse_io(std::string_view text);
 
 CLI::Validator io_choice();

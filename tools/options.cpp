@@ -94,7 +94,8 @@ void add_global_options(CLI::App& app, GlobalOptions& options)
     auto* sim = app.add_flag("--sim", options.sim, "Run on the virtual bench");
     auto* io = app.add_option("--io", options.io,
                               "Run on a real parallel port through ppdev (/dev/parportN; ppdev:DEVICE names one) "
-                              "or direct I/O (root); without --sim or --io, ppdev then direct I/O are tried")
+                              "or direct I/O (root), or on Windows through a port-driver DLL (dll:NAME, e.g. "
+                              "dll:inpoutx64.dll); without --sim or --io, ppdev then direct I/O are tried")
                    ->check(io_choice());
     sim->excludes(io);
     io->excludes(sim);

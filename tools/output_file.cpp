@@ -15,6 +15,31 @@
 
 namespace lptbus::tool {
 
+namespace {
+
+#if defined(_WIN32)
+// Windows: the bytes go out as they are (no CR before each LF), the C
+// library's stat sees no links, and a file's access is its folder's to
+// decide, not a mode's.
+constexpr int kOpenFlags = _O_BINARY;
+int entry_status(const char* path, struct stat* found) { return ::stat(path, found); }
+bool is_link(const struct stat&) { return false; }
+void set_mode(int, mode_t) {}
+#else
+constexpr int kOpenFlags = O_CLOEXEC;
+int entry_status(const char* path, struct stat* found) { return ::lstat(path, found); }
+bool is_link(const struct stat& found) { return S_ISLNK(found.st_mode); }
+void set_mode(int fd, mode_t mode) { ::fchmod(fd, mode); }
+#endif
+
+// One write(2) of at most the buffer's size (Windows counts in unsigned int).
+auto write_some(int fd, const char* data, std::ptrdiff_t size)
+{
+    return ::write(fd, data, static_cast<unsigned>(size));
+}
+
+}  // namespace
+
 // A stream buffer over a file descriptor that keeps the first error.
 class OutputFile::Buffer : public std::streambuf {
 public:
@@ -51,7 +76,7 @@ private:
     {
         const char* next = pbase();
         while (error_ == 0 && next < pptr()) {
-            const ssize_t written = ::write(fd_, next, static_cast<std::size_t>(pptr() - next));
+            const auto written = write_some(fd_, next, pptr() - next);
             if (written < 0 && errno == EINTR) continue;
             if (written <= 0) {
                 error_ = written < 0 ? errno : EIO;
@@ -89,7 +114,7 @@ constexpr std::string_view kTemporarySuffix = ".XXXXXX";
 
 mode_t new_file_mode()
 {
-    const mode_t mask = ::umask(0);
+    const auto mask = static_cast<mode_t>(::umask(0));
     ::umask(mask);
     return kNewFileMode & ~mask;
 }
@@ -100,8 +125,8 @@ OutputFile::OutputFile(const std::string& path, std::string_view what, bool foll
     : path_(path), destination_(path), what_(what), stream_(nullptr)
 {
     struct stat found {};
-    bool exists = ::lstat(path.c_str(), &found) == 0;
-    if (exists && S_ISLNK(found.st_mode)) {
+    bool exists = entry_status(path.c_str(), &found) == 0;
+    if (exists && is_link(found)) {
         if (!follow_links) {
             fail("it is a symbolic link, which the tool does not follow: remove it, or give --force to write "
                  "where it points");
@@ -114,7 +139,7 @@ OutputFile::OutputFile(const std::string& path, std::string_view what, bool foll
 
     int fd = -1;
     if (exists && !S_ISREG(found.st_mode)) {
-        fd = ::open(destination_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        fd = ::open(destination_.c_str(), O_WRONLY | O_TRUNC | kOpenFlags);
     } else {
         // A hidden name beside the destination: rename() only works within one file system.
         const std::filesystem::path target(destination_);
@@ -126,7 +151,7 @@ OutputFile::OutputFile(const std::string& path, std::string_view what, bool foll
         if (fd >= 0) {
             temporary_ = pattern.data();
             // mkstemp makes the file private; keep an existing file's mode, else the usual one.
-            ::fchmod(fd, exists ? (found.st_mode & kPermissionBits) : new_file_mode());
+            set_mode(fd, exists ? static_cast<mode_t>(found.st_mode & kPermissionBits) : new_file_mode());
         }
     }
     if (fd < 0) fail(std::strerror(errno));
@@ -150,7 +175,10 @@ void OutputFile::finish()
     buffer_->close();
     if (buffer_->error() != 0) fail(std::strerror(buffer_->error()));
     if (temporary_.empty()) return;
-    if (std::rename(temporary_.c_str(), destination_.c_str()) != 0) fail(std::strerror(errno));
+    // Over an existing file too, which the C library's rename refuses on Windows.
+    std::error_code error;
+    std::filesystem::rename(temporary_, destination_, error);
+    if (error) fail(error.message());
     temporary_.clear();
 }
 

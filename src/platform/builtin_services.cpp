@@ -66,15 +66,16 @@ void builtin_port_write(void *, int, int) {}
 
 void builtin_sleep_ms(void *, int milliseconds)
 {
-    if (milliseconds <= 0) {
 #if defined(_WIN32)
-        SwitchToThread();
+    // Sleep(0) gives up the rest of the time slice.
+    Sleep(static_cast<DWORD>(milliseconds > 0 ? milliseconds : 0));
 #else
+    if (milliseconds <= 0) {
         sched_yield();
-#endif
         return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+#endif
 }
 
 void builtin_console_write(void *, const char *text)

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string_view>
 
-#if defined(__i386__) || defined(__x86_64__)
+#if defined(__linux__) && (defined(__i386__) || defined(__x86_64__))
 #  include <sys/io.h>
 #endif
 
@@ -27,7 +27,7 @@ std::string first_entry(const std::filesystem::path& folder, std::string_view pr
 
 int ioperm_refusal(int base)
 {
-#if defined(__i386__) || defined(__x86_64__)
+#if defined(__linux__) && (defined(__i386__) || defined(__x86_64__))
     const auto first = static_cast<unsigned long>(base);
     if (ioperm(first, kRegisters, 1) != 0) return errno;
     ioperm(first, kRegisters, 0);

@@ -280,6 +280,9 @@ TEST_P(ToolFileWrite, ReplacesTheFileAndFollowsALinkOnlyWhenForced)
     const std::string target = scratch_file(std::string(w.writer) + "-target", "secret\n");
     std::string path = target;
     if (w.through_link) {
+#if defined(_WIN32)
+        GTEST_SKIP() << "no symbolic links for a Windows program to meet";
+#endif
         path = target + ".link";
         fs::remove(path);
         fs::create_symlink(target, path);

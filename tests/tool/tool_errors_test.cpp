@@ -22,6 +22,13 @@ class ToolRefusal : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(ToolRefusal, ExitsWithItsStatusAndSaysWhy)
 {
+#if defined(_WIN32)
+    for (const std::string& argument : GetParam().arguments) {
+        if (argument.starts_with("/dev/") || argument == "/nonexistent/script") {
+            GTEST_SKIP() << argument << " is a Linux path";
+        }
+    }
+#endif
     const ToolRun run = run_tool(GetParam().arguments);
     EXPECT_EQ(run.status, GetParam().status);
     EXPECT_THAT(run.err, ::testing::HasSubstr(GetParam().message));

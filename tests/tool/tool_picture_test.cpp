@@ -109,8 +109,10 @@ TEST(SvgPicture, ToolWritesWellFormedSvgOfTheBenchDisplay)
     const std::string svg = read_file(file);
     EXPECT_THAT(svg, ::testing::HasSubstr("<svg xmlns=\"http://www.w3.org/2000/svg\""));
     EXPECT_THAT(svg, ::testing::HasSubstr("20x4 character display: \"&lt;bell&gt; \\x03 &amp; \\xFF"));
+#if !defined(_WIN32)  // xmllint is a program of the build machine
     const std::string check = std::string(XMLLINT) + " --noout '" + file + "'";
     EXPECT_EQ(std::system(check.c_str()), 0);
+#endif
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+# Two programs (FIRST and SECOND, lists) print the same lines; Windows ends
+# its lines with CR LF.
+function(run_for name command)
+  execute_process(COMMAND ${command} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${command} failed (${status}):\n${out}${err}")
+  endif()
+  string(REPLACE "\r\n" "\n" out "${out}")
+  set(${name} "${out}" PARENT_SCOPE)
+endfunction()
+
+run_for(first "${FIRST}")
+run_for(second "${SECOND}")
+if(NOT first STREQUAL second)
+  file(WRITE ${WORK_DIR}/first.txt "${first}")
+  file(WRITE ${WORK_DIR}/second.txt "${second}")
+  message(FATAL_ERROR "the outputs differ: compare ${WORK_DIR}/first.txt and ${WORK_DIR}/second.txt")
+endif()
+string(REGEX MATCHALL "\n" lines "${first}")
+list(LENGTH lines count)
+message(STATUS "${count} lines alike")
