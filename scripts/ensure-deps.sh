@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   sigrok-cli libxml2-utils python3 valgrind
+  libedit-dev help2man groff-base
 )
 
 missing=()
