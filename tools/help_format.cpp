@@ -12,6 +12,7 @@ constexpr std::string_view kExcludes = " Excludes:";
 constexpr std::string_view kOptionalCommand = " [SUBCOMMAND]";
 constexpr std::string_view kRequiredCommand = " COMMAND";
 constexpr std::string_view kBlankLines = "\n\n\n";
+constexpr std::string_view kTextType = " TEXT:";  // before a validator's own words, e.g. ppdev|direct
 
 void replace_all(std::string& text, std::string_view from, std::string_view to)
 {
@@ -22,6 +23,13 @@ void replace_all(std::string& text, std::string_view from, std::string_view to)
 
 class HelpFormatter : public CLI::Formatter {
 public:
+    std::string make_description(const CLI::App* app) const override
+    {
+        std::string text = CLI::Formatter::make_description(app);
+        if (!text.empty()) text += '\n';
+        return text;
+    }
+
     std::string make_help(const CLI::App* app, std::string name, CLI::AppFormatMode mode) const override
     {
         std::string text = CLI::Formatter::make_help(app, std::move(name), mode);
@@ -46,6 +54,7 @@ public:
     {
         std::string opts = CLI::Formatter::make_option_opts(option);
         if (const auto at = opts.find(kExcludes); at != std::string::npos) opts.erase(at);
+        replace_all(opts, kTextType, " ");
         return opts;
     }
 };
