@@ -63,7 +63,7 @@ std::optional<std::string> misplaced_tool_option(const std::vector<std::string>&
         const CLI::Option* option = tool.get_option_no_throw(name);
         if (option == nullptr || option == tool.get_help_ptr()) continue;
         std::string example = "lptbus " + word;
-        const bool value_follows = option->get_type_size() != 0 && name.size() == word.size();
+        const bool value_follows = option->get_expected_min() > 0 && name.size() == word.size();
         if (value_follows && i + 1 < words.size()) example += " " + words[i + 1];
         return name + " is an option for the whole tool: give it before 'run' (" + example + " run " + source + ")";
     }

@@ -71,7 +71,7 @@ std::vector<std::string> fixed_words(CLI::Option& option)
 
 bool takes_value(const CLI::Option& option)
 {
-    return option.get_type_size() != 0;
+    return option.get_expected_min() > 0;  // a flag expects none
 }
 
 CLI::App* find_command(CLI::App& app, const std::string& name)

@@ -61,14 +61,19 @@ public:
         return true;
     }
 
-    void type(const std::string& keys) { ASSERT_EQ(write(terminal_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
+    void type(const std::string& keys)
+    {
+        ASSERT_EQ(write(terminal_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
 
     // Standard output up to its end, and the exit status.
     std::string finish(int& status)
     {
         std::string out;
         char chunk[256];
-        for (ssize_t got; (got = read(stdout_, chunk, sizeof chunk)) > 0;) out.append(chunk, static_cast<std::size_t>(got));
+        for (ssize_t got; (got = read(stdout_, chunk, sizeof chunk)) > 0;) {
+            out.append(chunk, static_cast<std::size_t>(got));
+        }
         int wait_status = 0;
         waitpid(pid_, &wait_status, 0);
         pid_ = -1;
