@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   sigrok-cli libxml2-utils python3 valgrind
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine64
+  libedit-dev help2man groff-base
 )
 
 missing=()

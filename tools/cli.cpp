@@ -2,11 +2,15 @@
 
 #include <exception>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "commands.h"
+#include "completion_words.h"
 #include "errors.h"
+#include "help_format.h"
 #include "options.h"
 #include "parse_errors.h"
 #include "privileges.h"
@@ -36,6 +40,18 @@ int report(const std::string& message, int status)
     return status;
 }
 
+int print_completion_words(CLI::App& app, int argc, const char* const* argv)
+{
+    const std::vector<std::string> words(argv + 2, argv + argc);
+    for (const std::string& word : completion_words(app, words)) std::cout << word << '\n';
+    return kExitOk;
+}
+
+bool asks_for_completion_words(int argc, const char* const* argv)
+{
+    return argc > 1 && argv[1] == kCompletionWordsFlag;
+}
+
 }  // namespace
 
 int run_tool(int argc, const char* const* argv)
@@ -48,12 +64,14 @@ int run_tool(int argc, const char* const* argv, const IdentityCalls& identity)
     GlobalOptions options;
     CommandChoice choice;
     CLI::App app{kDescription, "lptbus"};
+    use_help_format(app);
     app.set_version_flag("--version", "lptbus " LPTBUS_VERSION);
     app.require_subcommand(0, 1);
     app.fallthrough();
     app.failure_message(failure_message);
     add_global_options(app, options);
     add_commands(app, choice, CommandLevel::TopLevel);
+    if (asks_for_completion_words(argc, argv)) return print_completion_words(app, argc, argv);
 
     try {
         app.parse(argc, argv);

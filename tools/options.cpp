@@ -36,7 +36,7 @@ CLI::Validator geometry_name()
             if (sim::Geometry::parse(text)) return {};
             return "unknown geometry '" + text + "' (use 16x1, 16x2, 20x2, 20x4 or 40x2)";
         },
-        "COLSxROWS", "geometry");
+        "16x1|16x2|20x2|20x4|40x2", "geometry");
 }
 
 void add_bench_options(CLI::App& app, BenchOptions& bench)

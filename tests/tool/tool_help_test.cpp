@@ -1,0 +1,142 @@
+// --help, the man page and the bash completion: all three follow the
+// commands the tool has, so a command added later shows up in each.
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <sstream>
+
+#include "tool_runner.h"
+
+namespace lptbus::tool::test {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The first word of each line of the "Subcommands:" list in `lptbus --help`.
+std::vector<std::string> commands_in_help()
+{
+    const ToolRun run = run_tool({"--help"});
+    std::vector<std::string> commands;
+    bool in_list = false;
+    for (const std::string& line : lines_of(run.out)) {
+        if (line == "Subcommands:") {
+            in_list = true;
+        } else if (in_list && line.empty()) {
+            break;
+        } else if (in_list) {
+            std::istringstream words(line);
+            std::string name;
+            words >> name;
+            commands.push_back(name);
+        }
+    }
+    return commands;
+}
+
+class ToolHelp : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(ToolHelp, HasNoParserLeftovers)
+{
+    std::vector<std::string> arguments = GetParam();
+    arguments.push_back("--help");
+    const ToolRun run = run_tool(arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.out, Not(HasSubstr("Excludes")));
+    EXPECT_THAT(run.out, Not(HasSubstr("\n\n\n")));
+    EXPECT_THAT(run.out, Not(HasSubstr("SUBCOMMAND")));
+    EXPECT_THAT(run.out, Not(::testing::EndsWith("\n\n")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, ToolHelp,
+                         ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"lcd"},
+                                           std::vector<std::string>{"lcd", "backlight"},
+                                           std::vector<std::string>{"run"}, std::vector<std::string>{"get"}));
+
+TEST(ToolHelp, NamesTheCommandAsNeeded)
+{
+    EXPECT_THAT(run_tool({"--help"}).out, HasSubstr("Usage: lptbus [OPTIONS] COMMAND\n"));
+    EXPECT_THAT(run_tool({"lcd", "--help"}).out, HasSubstr("[OPTIONS] COMMAND\n"));
+}
+
+// What `_lptbus` offers for the words typed so far (the last one is being
+// completed), as bash itself would call it.
+std::string completed(const std::vector<std::string>& typed)
+{
+    std::string words = std::string("'") + LPTBUS_TOOL + "'";
+    for (const std::string& word : typed) words += " '" + word + "'";
+    const std::string script = std::string("source '") + LPTBUS_COMPLETION + "'\n" +
+                               "complete -p lptbus\n" +
+                               "COMP_WORDS=(" + words + ")\n" +
+                               "COMP_CWORD=" + std::to_string(typed.size()) + "\n" +
+                               "_lptbus\n" +
+                               "echo \"${COMPREPLY[*]}\"\n";
+    const ToolRun run = lptbus::test::run_program(BASH_PROGRAM, {"--norc", "--noprofile"}, script);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> lines = lines_of(run.out);
+    EXPECT_EQ(lines.size(), 2u) << run.out;
+    EXPECT_THAT(lines.front(), HasSubstr("-F _lptbus")) << "complete -p";
+    return lines.size() == 2 ? lines.back() : "";
+}
+
+struct Completion {
+    std::vector<std::string> typed;
+    const char* offered;  // exactly, in the tool's order
+};
+
+void PrintTo(const Completion& completion, std::ostream* out)
+{
+    for (const std::string& word : completion.typed) *out << word << ' ';
+}
+
+class ToolCompletion : public ::testing::TestWithParam<Completion> {};
+
+TEST_P(ToolCompletion, OffersTheToolsOwnWords)
+{
+    EXPECT_EQ(completed(GetParam().typed), GetParam().offered);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ToolCompletion,
+    ::testing::Values(Completion{{"--si"}, "--sim"},
+                      Completion{{"--io", ""}, "ppdev direct"},
+                      Completion{{"--sim", "--port", "0x"}, "0x378 0x278 0x3BC"},
+                      Completion{{"--geometry", "2"}, "20x2 20x4"},
+                      Completion{{"--sim", "lcd", "backlight", ""}, "on off"},
+                      Completion{{"--sim", "lcd", "backlight", "on", ""}, ""},
+                      Completion{{"lcd", "cl"}, "clear"},
+                      Completion{{"run", "--k"}, "--keep-going"},
+                      Completion{{"--sim", "get", "--del"}, "--delay"},
+                      Completion{{"--delay", "3", "de"}, "detect demo"}));
+
+TEST(ToolCompletion, OffersEveryCommandOfTheHelp)
+{
+    const std::vector<std::string> commands = commands_in_help();
+    ASSERT_THAT(commands, ::testing::Contains("lcd"));
+    std::string all;
+    for (const std::string& command : commands) all += (all.empty() ? "" : " ") + command;
+    EXPECT_EQ(completed({""}), all);
+}
+
+TEST(ToolManPage, DescribesEveryCommandAndRendersCleanly)
+{
+    const std::string page = read_file(LPTBUS_MAN_PAGE);
+    ASSERT_THAT(page, HasSubstr(".SH COMMANDS"));
+    for (const std::string& command : commands_in_help()) EXPECT_THAT(page, HasSubstr(".SS " + command + "\n"));
+    EXPECT_THAT(page, HasSubstr(".SH \"EXIT STATUS\""));
+
+    const ToolRun render = lptbus::test::run_program(GROFF_PROGRAM, {"-man", "-Tutf8", "-ww", "-z", LPTBUS_MAN_PAGE});
+    EXPECT_EQ(render.status, 0);
+    EXPECT_EQ(render.err, "");
+}
+
+}  // namespace
+}  // namespace lptbus::tool::test

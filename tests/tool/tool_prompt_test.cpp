@@ -1,0 +1,124 @@
+// The prompt of `run -` on a terminal: the tool runs on a pseudo-terminal,
+// its standard output goes to a pipe, and a user types at it.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+namespace lptbus::tool::test {
+namespace {
+
+constexpr const char* kPrompt = "lptbus> ";
+constexpr const char* kUpArrow = "\033[A";
+constexpr int kHangGuardMs = 20000;  // a hung child fails the test instead of stopping the suite
+
+class TerminalSession {
+public:
+    TerminalSession()
+    {
+        int out[2];
+        if (pipe(out) != 0) return;
+        pid_ = forkpty(&terminal_, nullptr, nullptr, nullptr);
+        if (pid_ == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            close(out[0]);
+            close(out[1]);
+            setenv("TERM", "vt100", 1);
+            execl(LPTBUS_TOOL, "lptbus", "--sim", "--expanders", "0,3", "run", "-", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        stdout_ = out[0];
+    }
+
+    ~TerminalSession()
+    {
+        if (terminal_ >= 0) close(terminal_);
+        if (stdout_ >= 0) close(stdout_);
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    }
+
+    bool started() const { return pid_ > 0 && stdout_ >= 0; }
+
+    // Reads the terminal until `text` has appeared `times` times in all of it.
+    bool wait_for(const std::string& text, int times)
+    {
+        while (occurrences(screen_, text) < times) {
+            pollfd ready{terminal_, POLLIN, 0};
+            if (poll(&ready, 1, kHangGuardMs) <= 0) return false;
+            char chunk[256];
+            const ssize_t got = read(terminal_, chunk, sizeof chunk);
+            if (got <= 0) return false;
+            screen_.append(chunk, static_cast<std::size_t>(got));
+        }
+        return true;
+    }
+
+    void type(const std::string& keys)
+    {
+        ASSERT_EQ(write(terminal_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
+
+    // Standard output up to its end, and the exit status.
+    std::string finish(int& status)
+    {
+        std::string out;
+        char chunk[256];
+        for (ssize_t got; (got = read(stdout_, chunk, sizeof chunk)) > 0;) {
+            out.append(chunk, static_cast<std::size_t>(got));
+        }
+        int wait_status = 0;
+        waitpid(pid_, &wait_status, 0);
+        pid_ = -1;
+        status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+        return out;
+    }
+
+    const std::string& screen() const { return screen_; }
+
+private:
+    static int occurrences(const std::string& text, const std::string& part)
+    {
+        int count = 0;
+        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+        return count;
+    }
+
+    pid_t pid_ = -1;
+    int terminal_ = -1;
+    int stdout_ = -1;
+    std::string screen_;
+};
+
+TEST(ToolPrompt, EditsLinesRecallsHistoryAndPromptsOnStandardError)
+{
+    TerminalSession session;
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.wait_for(kPrompt, 1)) << session.screen();
+    session.type("set 3 165\r");
+    ASSERT_TRUE(session.wait_for(kPrompt, 2)) << session.screen();
+    session.type("get 3\r");
+    ASSERT_TRUE(session.wait_for(kPrompt, 3)) << session.screen();
+    session.type(std::string(kUpArrow) + "\r");
+    ASSERT_TRUE(session.wait_for(kPrompt, 4)) << session.screen();
+    session.type("get 5\r");
+    ASSERT_TRUE(session.wait_for(kPrompt, 5)) << session.screen();
+    session.type("quit\r");
+
+    int status = -1;
+    const std::string out = session.finish(status);
+    EXPECT_EQ(out, "0xA5\n0xA5\n");  // no prompt, no echo: those went to the terminal
+    EXPECT_EQ(status, 1);            // the last failing line: nothing at sub-address 5
+    EXPECT_THAT(session.screen(), ::testing::HasSubstr("no expander answered at sub-address 5"));
+    EXPECT_THAT(session.screen(), ::testing::Not(::testing::HasSubstr("^[[A")));
+}
+
+}  // namespace
+}  // namespace lptbus::tool::test

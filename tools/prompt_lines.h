@@ -1,0 +1,26 @@
+// The interactive prompt of `run -` on a terminal: line editing and history
+// from libedit, the prompt on standard error so that standard output holds
+// only what the commands print.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace lptbus::tool {
+
+class PromptLines {
+public:
+    explicit PromptLines(std::string prompt);
+    ~PromptLines();
+    PromptLines(const PromptLines&) = delete;
+    PromptLines& operator=(const PromptLines&) = delete;
+
+    // The next line typed, kept in the history; nullopt at end of input (^D).
+    // A setup error when the line is longer than a script line may be.
+    std::optional<std::string> next();
+
+private:
+    std::string prompt_;
+};
+
+}  // namespace lptbus::tool
