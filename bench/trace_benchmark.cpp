@@ -10,7 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <optional>
 #include <ostream>
 #include <streambuf>
@@ -72,11 +72,13 @@ void BM_DisplayScenario(benchmark::State& state, Tracing tracing)
         benchmark::Counter(static_cast<double>(accesses), benchmark::Counter::kIsRate);
 }
 
-double seconds_of(Tracing tracing)
+// Processor time, as the other benchmarks' rates are: on a busy machine
+// the wall clock also counts the time other programs had.
+double processor_seconds_of(Tracing tracing)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const std::clock_t start = std::clock();
     benchmark::DoNotOptimize(traced_scenario(tracing));
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
 }
 
 void BM_TracingSlowdown(benchmark::State& state, Tracing tracing)
@@ -84,8 +86,8 @@ void BM_TracingSlowdown(benchmark::State& state, Tracing tracing)
     double untraced = 0;
     double traced = 0;
     for (auto _ : state) {
-        untraced += seconds_of(Tracing::None);
-        traced += seconds_of(tracing);
+        untraced += processor_seconds_of(Tracing::None);
+        traced += processor_seconds_of(tracing);
     }
     state.counters["slowdown"] = traced / untraced;
 }
