@@ -2,7 +2,8 @@
 // second of host time for a display-heavy session (initialisation, a full
 // 16x2 screen and reading it back). Real hardware manages about a million.
 // The same session runs with one expander on the bus, with the bus monitor
-// recording, and with all eight expanders fitted (seven never addressed).
+// recording, and with 2, 4 and all 8 expanders fitted (all but the
+// display's never addressed).
 #include <benchmark/benchmark.h>
 
 #include "lptbus.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr std::uint8_t kAllEightExpanders = 0xFF;
 
 void display_session()
 {
@@ -52,16 +52,16 @@ void BM_DisplaySession(benchmark::State& state) { run(state, quiet_bench()); }
 
 void BM_DisplaySessionWithBusMonitor(benchmark::State& state) { run(state, lptbus::sim::BenchConfig{}); }
 
-void BM_DisplaySessionEightExpanders(benchmark::State& state)
+void BM_DisplaySessionExpanders(benchmark::State& state)
 {
     lptbus::sim::BenchConfig config = quiet_bench();
-    config.expanders = kAllEightExpanders;
+    config.expanders = static_cast<std::uint8_t>((1u << state.range(0)) - 1);  // 0x38 upwards
     run(state, config);
 }
 
 BENCHMARK(BM_DisplaySession)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DisplaySessionWithBusMonitor)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DisplaySessionEightExpanders)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DisplaySessionExpanders)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,13 +1,17 @@
 // What tracing costs the bench: the same display scenario untraced, with a
-// VCD of every signal, and with the VCD and the timing monitor together.
-// The VCD goes to a stream that throws its bytes away, so the figure is the
-// bench's own work plus the tracing, not the disk.
+// VCD of every signal, with the timing monitor, and with both. The VCD goes
+// to a stream that throws its bytes away, so the figure is the bench's own
+// work plus the tracing, not the disk. The slowdown benchmarks run the
+// scenario untraced and traced back to back in every iteration and give
+// the ratio of their times, so that both halves see the same machine.
 #include "sim/bench.h"
 #include "sim/trace/timing_monitor.h"
 #include "sim/trace/vcd_capture.h"
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+#include <optional>
 #include <ostream>
 #include <streambuf>
 
@@ -24,7 +28,7 @@ protected:
     int_type overflow(int_type c) override { return traits_type::not_eof(c); }
 };
 
-enum class Tracing { None, Vcd, VcdAndTiming };
+enum class Tracing { None, Vcd, Timing, VcdAndTiming };
 
 constexpr const char* kRows[] = {"0123456789ABCDEF", "FEDCBA9876543210"};
 constexpr int kSecondRow = 0xC0;  // DDRAM address instruction for row 1
@@ -37,40 +41,63 @@ void display_scenario()
     lcd_write_str(kRows[1]);
 }
 
-void BM_DisplayScenario(benchmark::State& state, Tracing tracing)
+// One scenario on a fresh bench; returns its port accesses.
+std::uint64_t traced_scenario(Tracing tracing)
 {
     BenchConfig config;
     config.bus_monitor = false;
-    std::uint64_t accesses = 0;
-    for (auto _ : state) {
-        Bench bench(config);
-        bench.install();
-        init_iic(0);
-        DiscardBuffer discard;
-        std::ostream sink(&discard);
-        TimingMonitor monitor;
-        if (tracing == Tracing::None) {
-            display_scenario();
-        } else {
-            VcdCapture capture(bench, sink);
-            const bool timed = tracing == Tracing::VcdAndTiming;
-            if (timed) {
-                bench.add_listener(&monitor);
-            }
-            display_scenario();
-            if (timed) {
-                bench.remove_listener(&monitor);
-            }
-        }
-        accesses += bench.accesses();
+    Bench bench(config);
+    bench.install();
+    init_iic(0);
+    DiscardBuffer discard;
+    std::ostream sink(&discard);
+    TimingMonitor monitor;
+    const bool vcd = tracing == Tracing::Vcd || tracing == Tracing::VcdAndTiming;
+    const bool timed = tracing == Tracing::Timing || tracing == Tracing::VcdAndTiming;
+    {
+        std::optional<VcdCapture> capture;
+        if (vcd) capture.emplace(bench, sink);
+        if (timed) bench.add_listener(&monitor);
+        display_scenario();
+        if (timed) bench.remove_listener(&monitor);
     }
+    return bench.accesses();
+}
+
+void BM_DisplayScenario(benchmark::State& state, Tracing tracing)
+{
+    std::uint64_t accesses = 0;
+    for (auto _ : state) accesses += traced_scenario(tracing);
     state.counters["accesses/s"] =
         benchmark::Counter(static_cast<double>(accesses), benchmark::Counter::kIsRate);
 }
 
+// Processor time, as the other benchmarks' rates are: on a busy machine
+// the wall clock also counts the time other programs had.
+double processor_seconds_of(Tracing tracing)
+{
+    const std::clock_t start = std::clock();
+    benchmark::DoNotOptimize(traced_scenario(tracing));
+    return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+}
+
+void BM_TracingSlowdown(benchmark::State& state, Tracing tracing)
+{
+    double untraced = 0;
+    double traced = 0;
+    for (auto _ : state) {
+        untraced += processor_seconds_of(Tracing::None);
+        traced += processor_seconds_of(tracing);
+    }
+    state.counters["slowdown"] = traced / untraced;
+}
+
 BENCHMARK_CAPTURE(BM_DisplayScenario, untraced, Tracing::None)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DisplayScenario, vcd, Tracing::Vcd)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DisplayScenario, timing, Tracing::Timing)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DisplayScenario, vcd_and_timing, Tracing::VcdAndTiming)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TracingSlowdown, vcd, Tracing::Vcd)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TracingSlowdown, timing, Tracing::Timing)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -14,6 +14,7 @@ constexpr int kLpt1 = 0x378;
 constexpr int kLpt2 = 0x278;
 constexpr int kLpt3 = 0x3BC;
 constexpr int kFirstLineSignal = static_cast<int>(Signal::E);
+constexpr int kAddressBits = 7;
 
 std::uint32_t bit(Signal s)
 {
@@ -197,6 +198,7 @@ void BenchCore::scl_changed(bool level)
             device.on_scl_rise(sda);
             if (!device.awake()) awake_ &= ~device_bit(i);
         }
+        if (addressing_ != 0) take_address_bit(sda);
     } else {
         for (std::uint64_t m = awake_; m != 0; m &= m - 1) {
             const auto i = static_cast<std::size_t>(std::countr_zero(m));
@@ -205,6 +207,22 @@ void BenchCore::scl_changed(bool level)
             if (!device.awake()) awake_ &= ~device_bit(i);
         }
     }
+}
+
+// The address of a transaction, decoded once for every device that awaits
+// it: at its seventh bit the devices it names wake, the others sleep on.
+void BenchCore::take_address_bit(bool sda)
+{
+    address_ = static_cast<std::uint8_t>((address_ << 1) | (sda ? 1 : 0));
+    if (++address_bits_ < kAddressBits) return;
+    for (std::uint64_t m = addressing_; m != 0; m &= m - 1) {
+        const auto i = static_cast<std::size_t>(std::countr_zero(m));
+        BusDevice& device = *bus_[i];
+        if (device.address() != address_) continue;
+        device.address_matched();
+        if (device.awake()) awake_ |= device_bit(i);
+    }
+    addressing_ = 0;
 }
 
 // SDA moving while SCL is high is a condition, and every present device
@@ -218,20 +236,26 @@ void BenchCore::sda_changed(bool level)
     if (!board_.scl_.level()) return;
     if (monitoring_) monitor_.on_sda(level, true, board_.now_);
     std::uint64_t awake = 0;
+    std::uint64_t addressing = 0;
     if (level) {
         for (std::uint64_t m = present_; m != 0; m &= m - 1) {
             const auto i = static_cast<std::size_t>(std::countr_zero(m));
             bus_[i]->on_stop();
             if (bus_[i]->awake()) awake |= device_bit(i);
+            if (bus_[i]->awaits_address()) addressing |= device_bit(i);
         }
     } else {
         for (std::uint64_t m = present_; m != 0; m &= m - 1) {
             const auto i = static_cast<std::size_t>(std::countr_zero(m));
             bus_[i]->on_start();
             if (bus_[i]->awake()) awake |= device_bit(i);
+            if (bus_[i]->awaits_address()) addressing |= device_bit(i);
         }
     }
     awake_ = awake;
+    addressing_ = addressing;
+    address_ = 0;
+    address_bits_ = 0;
 }
 
 // ---- Time -------------------------------------------------------------------

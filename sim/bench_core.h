@@ -132,6 +132,7 @@ private:
     void drive_adapter(Port& port);
     void settle();
     void scl_changed(bool level);
+    void take_address_bit(bool sda);
     void sda_changed(bool level);
     void run_events_until(std::uint64_t target);
 
@@ -143,6 +144,9 @@ private:
     std::uint64_t present_ = 0;    // hear START and STOP
     std::uint64_t awake_ = 0;      // hear SCL edges too
     std::uint64_t watching_ = 0;   // hear every edge of both nets
+    std::uint64_t addressing_ = 0; // await the address being decoded
+    std::uint8_t address_ = 0;     // its bits so far, shifted in at SCL rises
+    int address_bits_ = 0;
     std::array<std::size_t, kClassicExpanderCount> classic_{};  // devices_ index at 0x38 + k
     ClockStretcher* stretcher_ = nullptr;
     StuckSlave* stuck_slave_ = nullptr;

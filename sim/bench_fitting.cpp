@@ -92,13 +92,14 @@ Device* BenchCore::device_at(std::uint8_t address) const
 
 void BenchCore::refresh_masks()
 {
-    present_ = awake_ = watching_ = 0;
+    present_ = awake_ = watching_ = addressing_ = 0;
     for (std::size_t i = 0; i < bus_.size(); ++i) {
         const BusDevice& d = *bus_[i];
         if (!d.present()) continue;
         const std::uint64_t b = device_bit(i);
         present_ |= b;
         if (d.awake()) awake_ |= b;
+        if (d.awaits_address()) addressing_ |= b;
         if (d.watches_edges()) watching_ |= b;
     }
 }

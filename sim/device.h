@@ -93,11 +93,16 @@ private:
 // An I2C device on the bus. Every present one hears every START and STOP;
 // clock edges reach it only while it is awake, so a device that is not
 // addressed sleeps until the next condition and costs nothing meanwhile.
+// A device may also sleep through the address itself: the bench takes the
+// seven address bits off the wire once for all of them and wakes only the
+// devices whose address came.
 class BusDevice : public Device {
 public:
     using Device::Device;
 
     bool awake() const { return awake_; }
+    // Asleep until the bench has the address of the transaction just begun.
+    bool awaits_address() const { return awaits_address_; }
     // Hears every level change of both nets (set before plugging in).
     bool watches_edges() const { return watches_edges_; }
 
@@ -110,11 +115,18 @@ public:
     // Every change of Signal::Scl or Signal::Sda, for a device that
     // watches the bus's timing.
     virtual void on_edge(Signal, bool) {}
+    // Its own address came (at the rising SCL edge of the seventh bit),
+    // while it awaited one.
+    virtual void address_matched() {}
 
 protected:
     void drive_sda(bool low) { board().sda().drive(sda_, low); }
     void drive_scl(bool low) { board().scl().drive(scl_, low); }
-    void set_awake(bool awake) { awake_ = awake; }
+    void set_awake(bool awake, bool awaits_address = false)
+    {
+        awake_ = awake;
+        awaits_address_ = awaits_address;
+    }
     void watch_edges() { watches_edges_ = true; }
     void connect(DeviceHost& host) override { host.join_bus(*this); }
     // An absent device lets go of the nets.
@@ -129,6 +141,7 @@ private:
     Net::Driver sda_;
     Net::Driver scl_;
     bool awake_ = false;
+    bool awaits_address_ = false;
     bool watches_edges_ = false;
 };
 

@@ -7,9 +7,17 @@ constexpr std::uint8_t kReadBit = 0x01;
 
 void I2cSlave::on_start()
 {
-    enter(State::Address);
+    enter(State::AwaitAddress);
     begin_byte();
     drive_sda(false);
+}
+
+void I2cSlave::address_matched()
+{
+    if (state_ != State::AwaitAddress) return;
+    shift_ = address();
+    bits_ = kAddressBits;
+    enter(State::Address);
 }
 
 void I2cSlave::on_stop()
@@ -26,12 +34,6 @@ void I2cSlave::on_scl_rise(bool sda)
 {
     switch (state_) {
     case State::Address:
-        shift_ = static_cast<std::uint8_t>((shift_ << 1) | (sda ? 1 : 0));
-        ++bits_;
-        // The address comes most significant bit first: once a bit differs
-        // from ours, the rest of the transaction is not for us.
-        if (bits_ <= kAddressBits && shift_ != address() >> (kAddressBits - bits_)) enter(State::Asleep);
-        break;
     case State::Receive:
         shift_ = static_cast<std::uint8_t>((shift_ << 1) | (sda ? 1 : 0));
         ++bits_;
@@ -47,6 +49,7 @@ void I2cSlave::on_scl_rise(bool sda)
         if (master_ack_) out_ = next_to_send();
         break;
     case State::Idle:
+    case State::AwaitAddress:
     case State::Transmit:
     case State::Asleep:
         break;
@@ -110,6 +113,7 @@ void I2cSlave::on_scl_fall()
         }
         break;
     case State::Idle:
+    case State::AwaitAddress:
     case State::Asleep:
         break;
     }

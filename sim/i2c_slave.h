@@ -4,10 +4,11 @@
 // comes, what to do with a received byte and which byte to send next.
 //
 // On the wire: bits are taken on the rising SCL edge, and SDA is changed
-// only on a falling one, while SCL is low. After an address that is not
-// its own (from the first bit that differs), or once the master has said
-// NACK, the slave sleeps until the next START or STOP: it hears no clock
-// edges meanwhile.
+// only on a falling one, while SCL is low. The seven address bits are the
+// bench's to decode: the slave sleeps through them and wakes for the R/W
+// bit only when its address came. After an address that is not its own,
+// or once the master has said NACK, it sleeps until the next START or
+// STOP: it hears no clock edges meanwhile.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,7 @@ public:
     void on_stop() final;
     void on_scl_rise(bool sda) final;
     void on_scl_fall() final;
+    void address_matched() final;
 
 protected:
     // Our address came, for reading or writing (at its eighth bit). true
@@ -50,7 +52,8 @@ protected:
 private:
     enum class State : std::uint8_t {
         Idle,         // waiting for START (asleep)
-        Address,      // shifting in the address byte
+        AwaitAddress, // asleep while the bench decodes the address
+        Address,      // ours came: taking the R/W bit
         AddressAck,   // driving ACK for our address
         Receive,      // shifting in a byte from the master
         ReceiveAck,   // driving ACK for it
@@ -62,7 +65,8 @@ private:
     void enter(State state)
     {
         state_ = state;
-        set_awake(state != State::Idle && state != State::Asleep);
+        set_awake(state != State::Idle && state != State::AwaitAddress && state != State::Asleep,
+                  state == State::AwaitAddress);
     }
     void begin_byte()
     {

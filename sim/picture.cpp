@@ -1,13 +1,14 @@
 #include "sim/picture.h"
 
 #include <cstdio>
+#include <string_view>
+
+#include "sim/character_text.h"
 
 namespace lptbus::sim {
 namespace {
 
-constexpr unsigned char kFirstPrintable = 0x20;
-constexpr unsigned char kLastPrintable = 0x7E;
-constexpr const char* kOtherCode = "\u00B7";  // a middle dot: never a printable ASCII character
+constexpr const char* kOtherCode = "\u00B7";  // a middle dot: no character of the display's ROM
 
 std::string frame(int columns)
 {
@@ -55,9 +56,10 @@ std::string draw_picture(const Hd44780& display, bool backlight)
         std::string row = "|";
         std::string notes;
         for (int c = 0; c < g.columns; ++c) {
-            const auto code = static_cast<unsigned char>(cells[static_cast<std::size_t>(c)]);
-            if (code >= kFirstPrintable && code <= kLastPrintable) {
-                row += static_cast<char>(code);
+            const auto code = static_cast<std::uint8_t>(cells[static_cast<std::size_t>(c)]);
+            const std::string_view text = rom_text(code);
+            if (!text.empty()) {
+                row += text;
             } else {
                 row += kOtherCode;
                 char note[32];

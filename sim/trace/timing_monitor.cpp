@@ -10,6 +10,20 @@ double frequency_hz(std::uint64_t period_ns)
                           : static_cast<double>(kNanosecondsPerSecond) / static_cast<double>(period_ns);
 }
 
+// Per parameter, the largest of the modes' minimums: a sample no shorter
+// meets every mode.
+constexpr std::array<std::uint64_t, kTimingParameterCount> kMeetsEveryMode = [] {
+    std::array<std::uint64_t, kTimingParameterCount> largest{};
+    for (const TimingParameter parameter : kTimingParameters) {
+        for (const BusMode mode : kBusModes) {
+            const std::uint64_t minimum = mode_limits(mode).minimum(parameter);
+            auto& entry = largest[static_cast<std::size_t>(parameter)];
+            if (minimum > entry) entry = minimum;
+        }
+    }
+    return largest;
+}();
+
 }  // namespace
 
 TimingMonitor::TimingMonitor(bool scl, bool sda) : meter_(scl, sda) {}
@@ -34,6 +48,9 @@ void TimingMonitor::measure(const Interval& interval)
     const std::uint64_t time_ns = interval.at_ns;
     const std::uint64_t transaction = meter_.transactions();
     statistics_[p].add(value_ns);
+    if (value_ns >= kMeetsEveryMode[p]) {
+        return;
+    }
     for (const BusMode mode : kBusModes) {
         if (value_ns >= mode_limits(mode).minimum(interval.parameter)) {
             continue;

@@ -1,16 +1,30 @@
 #include "sim/trace/timing_statistic.h"
 
+#include <algorithm>
+
 namespace lptbus::sim::trace {
+
+void TimingStatistic::add_to_bin(std::uint64_t value_ns)
+{
+    const auto at = std::lower_bound(bins_.begin(), bins_.end(), value_ns,
+                                     [](const Bin& bin, std::uint64_t value) { return bin.value_ns < value; });
+    last_ = static_cast<std::size_t>(at - bins_.begin());
+    if (at != bins_.end() && at->value_ns == value_ns) {
+        ++at->samples;
+    } else {
+        bins_.insert(at, Bin{value_ns, 1});
+    }
+}
 
 std::uint64_t TimingStatistic::typical_ns() const
 {
     // Lower median: the value of sample number (count - 1) / 2 in order.
     std::uint64_t remaining = (count_ + 1) / 2;
-    for (const auto& [value, samples] : histogram_) {
-        if (samples >= remaining) {
-            return value;
+    for (const Bin& bin : bins_) {
+        if (bin.samples >= remaining) {
+            return bin.value_ns;
         }
-        remaining -= samples;
+        remaining -= bin.samples;
     }
     return 0;
 }

@@ -10,8 +10,9 @@ namespace {
 
 // The buffer goes to the stream in blocks of about this size.
 constexpr std::size_t kFlushBytes = 64 * 1024;
-// Room for one time stamp and one value change.
+// Room for one time stamp or one value change.
 constexpr std::size_t kLongestEntry = 32;
+constexpr std::size_t kBufferBytes = kFlushBytes + kLongestEntry;
 
 constexpr std::string_view kScope = "bench";
 
@@ -24,27 +25,26 @@ constexpr char identifier(Signal signal)
 }  // namespace
 
 VcdWriter::VcdWriter(std::ostream& out, const SignalLevels& levels, std::uint64_t start_ns)
-    : out_(out), levels_(levels), time_ns_(start_ns)
+    : out_(out), buffer_(std::make_unique<char[]>(kBufferBytes)), levels_(levels), time_ns_(start_ns)
 {
-    buffer_.reserve(kFlushBytes + kLongestEntry);
-    buffer_ += "$timescale 1 ns $end\n$scope module ";
-    buffer_ += kScope;
-    buffer_ += " $end\n";
+    append("$timescale 1 ns $end\n$scope module ");
+    append(kScope);
+    append(" $end\n");
     for (std::size_t i = 0; i < kSignalCount; ++i) {
         const auto signal = static_cast<Signal>(i);
-        buffer_ += "$var wire 1 ";
-        buffer_ += identifier(signal);
-        buffer_ += ' ';
-        buffer_ += signal_name(signal);
-        buffer_ += " $end\n";
+        const char id[] = {identifier(signal), ' '};
+        append("$var wire 1 ");
+        append({id, sizeof id});
+        append(signal_name(signal));
+        append(" $end\n");
     }
-    buffer_ += "$upscope $end\n$enddefinitions $end\n";
+    append("$upscope $end\n$enddefinitions $end\n");
     append_time(start_ns);
-    buffer_ += "$dumpvars\n";
+    append("$dumpvars\n");
     for (std::size_t i = 0; i < kSignalCount; ++i) {
         append_value(static_cast<Signal>(i), levels_[i]);
     }
-    buffer_ += "$end\n";
+    append("$end\n");
 }
 
 VcdWriter::~VcdWriter()
@@ -64,9 +64,6 @@ void VcdWriter::on_signal(std::uint64_t time_ns, Signal signal, bool level)
         time_ns_ = time_ns;
     }
     append_value(signal, level);
-    if (buffer_.size() >= kFlushBytes) {
-        flush();
-    }
 }
 
 void VcdWriter::finish(std::uint64_t end_ns)
@@ -78,24 +75,41 @@ void VcdWriter::finish(std::uint64_t end_ns)
 
 void VcdWriter::flush()
 {
-    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    out_.write(buffer_.get(), static_cast<std::streamsize>(used_));
     out_.flush();
-    buffer_.clear();
+    used_ = 0;
 }
 
+// Text of any length, in pieces that leave room for one more entry.
+void VcdWriter::append(std::string_view text)
+{
+    while (!text.empty()) {
+        const std::size_t piece = std::min(text.size(), kFlushBytes - used_);
+        std::copy_n(text.data(), piece, buffer_.get() + used_);
+        used_ += piece;
+        text.remove_prefix(piece);
+        if (used_ >= kFlushBytes) flush();
+    }
+}
+
+// Each entry below fits in the room kept after the block: written in
+// place, then the block goes once it is full.
 void VcdWriter::append_time(std::uint64_t time_ns)
 {
-    char text[kLongestEntry];
+    char* const text = buffer_.get() + used_;
     text[0] = '#';
-    const auto end = std::to_chars(text + 1, text + sizeof text, time_ns).ptr;
+    char* const end = std::to_chars(text + 1, text + kLongestEntry, time_ns).ptr;
     *end = '\n';
-    buffer_.append(text, static_cast<std::size_t>(end + 1 - text));
+    used_ += static_cast<std::size_t>(end + 1 - text);
+    if (used_ >= kFlushBytes) flush();
 }
 
 void VcdWriter::append_value(Signal signal, bool level)
 {
     const char change[] = {level ? '1' : '0', identifier(signal), '\n'};
-    buffer_.append(change, sizeof change);
+    std::copy_n(change, sizeof change, buffer_.get() + used_);
+    used_ += sizeof change;
+    if (used_ >= kFlushBytes) flush();
 }
 
 }  // namespace lptbus::sim::trace

@@ -9,7 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
-#include <string>
+#include <memory>
+#include <string_view>
 
 namespace lptbus::sim::trace {
 
@@ -37,11 +38,14 @@ public:
     void flush();
 
 private:
+    void append(std::string_view text);
     void append_time(std::uint64_t time_ns);
     void append_value(Signal signal, bool level);
 
     std::ostream& out_;
-    std::string buffer_;
+    // Filled in place and handed on in blocks: a change costs a few stores.
+    std::unique_ptr<char[]> buffer_;
+    std::size_t used_ = 0;
     SignalLevels levels_;
     std::uint64_t time_ns_;
 };

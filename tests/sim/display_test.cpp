@@ -92,6 +92,18 @@ TEST_F(Display, ACustomCharacterGoesToCgramAndShowsAsItsCode)
     EXPECT_EQ(code, 2);
 }
 
+TEST_F(Display, PictureShowsTheRomCharactersAsTheirUnicodeEquivalents)
+{
+    lcd_instr(0x80);
+    lcd_write_str("\x5C\x7E\x7F\xDF\xFF\xB1\x90~");
+    EXPECT_EQ(on.bench.picture(),
+              "+----------------+\n"
+              "|\u00A5\u2192\u2190\u00B0\u2588\uFF71\u00B7\u2192        | 6=0x90\n"
+              "|                |\n"
+              "+----------------+\n"
+              "display on, backlight on, cursor at row 0 col 8, underline on, blink off\n");
+}
+
 struct ClearWait {
     std::uint64_t access_ns;
     int busy_tries;  // "TimeOut busy" lines before the display answers

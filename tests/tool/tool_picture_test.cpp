@@ -48,17 +48,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(GlyphCase{0x03, kBell},                        // CGRAM
                       GlyphCase{0x0B, kBell},                        // CGRAM, second copy
                       GlyphCase{0x00, {}},                           // CGRAM never written
-                      GlyphCase{' ', {}},                            // font
+                      GlyphCase{' ', {}},                            // ROM A00
                       GlyphCase{'H', {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11, 0x00}},
-                      GlyphCase{'~', {0x00, 0x00, 0x08, 0x15, 0x02, 0x00, 0x00, 0x00}},
+                      GlyphCase{0x5C, {0x11, 0x0A, 0x1F, 0x04, 0x1F, 0x04, 0x04, 0x00}},  // yen sign
+                      GlyphCase{0x7E, {0x00, 0x04, 0x02, 0x1F, 0x02, 0x04, 0x00, 0x00}},  // right arrow
+                      GlyphCase{0x7F, {0x00, 0x04, 0x08, 0x1F, 0x08, 0x04, 0x00, 0x00}},  // left arrow
+                      GlyphCase{0xB1, {0x1F, 0x01, 0x05, 0x06, 0x04, 0x04, 0x08, 0x00}},  // katakana a
+                      GlyphCase{0xDF, {0x1C, 0x14, 0x1C, 0x00, 0x00, 0x00, 0x00, 0x00}},  // degree
+                      GlyphCase{0xFF, {0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F}},  // block
                       GlyphCase{0x10, kBox},                         // no glyph
-                      GlyphCase{0x7F, kBox},
-                      GlyphCase{0xDF, kBox}));
+                      GlyphCase{0x9F, kBox}));
 
-TEST(Glyph, FontCoversPrintableAsciiOnly)
+TEST(Glyph, RomCoversItsTwoHalvesOnly)
 {
     for (int code = 0; code <= 0xFF; ++code) {
-        EXPECT_EQ(font_has(static_cast<std::uint8_t>(code)), code >= 0x20 && code <= 0x7E) << code;
+        const bool in_rom = (code >= 0x20 && code <= 0x7F) || code >= 0xA0;
+        EXPECT_EQ(sim::rom_glyph(static_cast<std::uint8_t>(code)).has_value(), in_rom) << code;
     }
 }
 
@@ -104,7 +109,7 @@ TEST(SvgPicture, ToolWritesWellFormedSvgOfTheBenchDisplay)
         "lcd show --svg " + file + "\n";
     const ToolRun run = run_tool({"--sim", "--geometry", "20x4", "run", "-"}, script);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_THAT(run.out, ::testing::HasSubstr("|<bell> · & ·"));
+    EXPECT_THAT(run.out, ::testing::HasSubstr("|<bell> · & █"));
 
     const std::string svg = read_file(file);
     EXPECT_THAT(svg, ::testing::HasSubstr("<svg xmlns=\"http://www.w3.org/2000/svg\""));

@@ -1,0 +1,160 @@
+// What each classic operation costs on the wire: port accesses by register
+// and direction, expander transactions and sleeps, with the display ready at
+// once. One more or one fewer access is a change of the protocol.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "fake_port.h"
+#include "port/registers.h"
+#include "scripted_bus.h"
+
+namespace lptbus::test {
+namespace {
+
+constexpr int kTextLength = 16;
+constexpr int kFirstRowAddress = 0x00;
+constexpr int kSetAddressRow0 = 0x80;
+
+// Accesses per register (data, status, control) in each direction.
+using PerRegister = std::array<int, port::kControlOffset + 1>;
+
+struct Cost {
+    PerRegister reads{};
+    PerRegister writes{};
+    int transactions = 0;
+    int sleeps = 0;
+
+    int accesses() const
+    {
+        int total = 0;
+        for (std::size_t r = 0; r < reads.size(); ++r) total += reads[r] + writes[r];
+        return total;
+    }
+    bool operator==(const Cost &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &out, const Cost &cost)
+{
+    return out << "reads D/S/C " << cost.reads[0] << '/' << cost.reads[1] << '/' << cost.reads[2]
+               << ", writes D/S/C " << cost.writes[0] << '/' << cost.writes[1] << '/' << cost.writes[2]
+               << " (" << cost.accesses() << " accesses), " << cost.transactions << " transactions, "
+               << cost.sleeps << " sleeps";
+}
+
+struct Operation {
+    const char *name;
+    int delay;
+    std::function<void()> run;
+    Cost cost;
+    std::function<void()> before = [] {};  // brings the bus to where the operation belongs
+};
+
+void PrintTo(const Operation &operation, std::ostream *out)
+{
+    *out << operation.name << " at delay " << operation.delay;
+}
+
+void in_transaction() { iic_start(); }
+void after_a_byte()
+{
+    iic_start();
+    iic_send_byte(0x70);
+}
+
+char text[32];
+int value;
+
+// Each row: the operation at a port delay, then its reads and its writes
+// {data, status, control}, expander transactions and sleeps. At delay 0 an
+// expander transaction is 85 accesses and a display character 1,190.
+const Operation kOperations[] = {
+    {"iic_start", 0, [] { iic_start(); },
+     {{0, 1, 0}, {4, 0, 0}, 1, 0}},
+    {"iic_start", 3, [] { iic_start(); },
+     {{18, 1, 0}, {4, 0, 0}, 1, 0}},
+    {"iic_send_byte", 0, [] { iic_send_byte(0x70); },
+     {{0, 10, 0}, {27, 0, 1}, 0, 0}, in_transaction},
+    {"iic_send_byte", 3, [] { iic_send_byte(0x70); },
+     {{84, 10, 0}, {27, 0, 1}, 0, 0}, in_transaction},
+    {"iic_read_byte", 0, [] { iic_read_byte(1); },
+     {{0, 17, 0}, {21, 0, 0}, 0, 0}, after_a_byte},
+    {"iic_read_byte", 3, [] { iic_read_byte(1); },
+     {{66, 17, 0}, {21, 0, 0}, 0, 0}, after_a_byte},
+    {"iic_stop", 0, [] { iic_stop(); },
+     {{0, 1, 0}, {3, 0, 0}, 0, 0}, after_a_byte},
+    {"iic_stop", 3, [] { iic_stop(); },
+     {{12, 1, 0}, {3, 0, 0}, 0, 0}, after_a_byte},
+    {"iic_tx_pcf8574", 0, [] { iic_tx_pcf8574(0x55, 0); },
+     {{0, 22, 0}, {61, 0, 2}, 1, 0}},
+    {"_iic_rx_pcf8574", 0, [] { _iic_rx_pcf8574(&value, 0); },
+     {{0, 29, 0}, {55, 0, 1}, 1, 0}},
+    {"lcd_wchar", 0, [] { lcd_wchar('A'); },
+     {{0, 322, 0}, {842, 0, 26}, 14, 1}},
+    {"lcd_instr", 0, [] { lcd_instr(kSetAddressRow0); },
+     {{0, 322, 0}, {842, 0, 26}, 14, 1}},
+    {"lcd_rchar", 0, [] { lcd_rchar(&value, kFirstRowAddress); },
+     {{0, 702, 0}, {1794, 0, 54}, 30, 2}},
+    {"lcd_read_str_1", 0, [] { lcd_read_str(1, kFirstRowAddress, text); },
+     {{0, 1024, 0}, {2636, 0, 80}, 44, 3}},
+    {"lcd_read_str_16", 0, [] { lcd_read_str(kTextLength, kFirstRowAddress, text); },
+     {{0, 16384, 0}, {42176, 0, 1280}, 704, 48}},
+    {"lcd_write_str_16", 0, [] { lcd_write_str("0123456789ABCDEF"); },
+     {{0, 5152, 0}, {13472, 0, 416}, 224, 16}},
+    {"lcd_init", 0, [] { lcd_init(); },
+     {{0, 2218, 0}, {5845, 0, 182}, 97, 10}},
+    {"lcd_backlight", 0, [] { lcd_backlight(1); },
+     {{0, 22, 0}, {61, 0, 2}, 1, 0}},
+};
+
+// A transaction is counted at its START: "S 70 A 38 A P".
+int starts_in(const std::string &line)
+{
+    int starts = 0;
+    for (std::size_t at = line.find('S'); at != std::string::npos; at = line.find('S', at + 1)) ++starts;
+    return starts;
+}
+
+class AccessCount : public OpenPortTest, public ::testing::WithParamInterface<Operation> {
+protected:
+    Cost measure(const Operation &operation)
+    {
+        set_port_delay(operation.delay);
+        operation.before();
+        port.take();
+        port.sleeps.clear();
+        bus.take_transactions();
+        operation.run();
+        Cost cost;
+        for (const Access &access : port.take()) {
+            auto &counts = access.kind == Access::Read ? cost.reads : cost.writes;
+            ++counts[static_cast<std::size_t>(access.address - FakePort::kLpt1)];
+        }
+        for (const std::string &line : bus.take_transactions()) cost.transactions += starts_in(line);
+        cost.sleeps = static_cast<int>(port.sleeps.size());
+        return cost;
+    }
+
+    ScriptedBus bus{port};
+    Expander &chip = bus.add_expander(0);
+    ScriptedDisplay display{chip};
+};
+
+TEST_P(AccessCount, IsExactlyAsBefore)
+{
+    const Operation &operation = GetParam();
+    EXPECT_EQ(measure(operation), operation.cost) << operation.name << " at delay " << operation.delay;
+}
+
+std::string operation_name(const ::testing::TestParamInfo<Operation> &operation)
+{
+    return std::string(operation.param.name) + "_delay" + std::to_string(operation.param.delay);
+}
+
+INSTANTIATE_TEST_SUITE_P(ClassicOperations, AccessCount, ::testing::ValuesIn(kOperations), operation_name);
+
+}  // namespace
+}  // namespace lptbus::test
