@@ -7,6 +7,8 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   sigrok-cli libxml2-utils python3 valgrind
+  pybind11-dev python3-pybind11 python3-pytest python3-setuptools python3-wheel
+  python3-pip python3-venv
 )
 
 missing=()
