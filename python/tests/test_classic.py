@@ -35,7 +35,7 @@ def test_a_classic_session_on_the_bench(bench):
 
 def test_console_text_goes_to_sys_stdout_in_order(capsys):
     with lptbus.Bench(faults={"display_busy_forever": True}), lptbus.open() as bus:
-        lcd = bus.display()
+        bus.display()
         print("before")
         assert classic.lcd_get_adress() == -1
         print("after")
