@@ -40,35 +40,18 @@ for _name in _FUNCTIONS:
     globals()[_name] = getattr(_functions, _name)
 
 
+def _data_object(name: str, doc: str) -> property:
+    get = getattr(_functions, "get_" + name)
+    put = getattr(_functions, "set_" + name)
+    return property(lambda module: get(), lambda module, value: put(value), doc=doc)
+
+
 class _ClassicModule(types.ModuleType):
     """The module, with the library's data objects as live attributes."""
 
-    @property
-    def lcd_BACKLIGHT(self) -> int:
-        """The backlight flag, 0 = off."""
-        return _functions.get_lcd_BACKLIGHT()
-
-    @lcd_BACKLIGHT.setter
-    def lcd_BACKLIGHT(self, value: int) -> None:
-        _functions.set_lcd_BACKLIGHT(value)
-
-    @property
-    def lcd_ADRESS(self) -> int:
-        """Set to 0 by lcd_init, otherwise left to the host."""
-        return _functions.get_lcd_ADRESS()
-
-    @lcd_ADRESS.setter
-    def lcd_ADRESS(self, value: int) -> None:
-        _functions.set_lcd_ADRESS(value)
-
-    @property
-    def lcd_STRING(self) -> bytes:
-        """The text of the last lcd_read_str."""
-        return _functions.get_lcd_STRING()
-
-    @lcd_STRING.setter
-    def lcd_STRING(self, value: bytes) -> None:
-        _functions.set_lcd_STRING(bytes(value))
+    lcd_BACKLIGHT = _data_object("lcd_BACKLIGHT", "The backlight flag, 0 = off.")
+    lcd_ADRESS = _data_object("lcd_ADRESS", "Set to 0 by lcd_init, otherwise left to the host.")
+    lcd_STRING = _data_object("lcd_STRING", "The text of the last lcd_read_str (bytes).")
 
 
 sys.modules[__name__].__class__ = _ClassicModule

@@ -36,6 +36,15 @@ void def_classic(py::module_& module, const char* name, Result (*function)(Args.
         doc);
 }
 
+// get_NAME() and set_NAME(value) for one of the library's int objects.
+void def_data(py::module_& module, const std::string& name, int& object)
+{
+    module.def(("get_" + name).c_str(), [&object] { return library_call([&] { return object; }); },
+               name.c_str());
+    module.def(("set_" + name).c_str(), [&object](int value) { library_call([&] { object = value; }); },
+               (name + " = value").c_str());
+}
+
 std::tuple<int, int> rx_pcf8574_into(int sub_address)
 {
     require_port();
@@ -132,14 +141,8 @@ void define_classic_functions(py::module_& module)
     m.def("lcd_read_str", &read_str_into, "lcd_read_str(count, address) -> (1, the characters read).");
     def_classic(m, "lcd_backlight", &lcd_backlight, "lcd_backlight(on) -> 1 when acknowledged.");
     // The data objects
-    m.def(
-        "get_lcd_BACKLIGHT", [] { return library_call([] { return lcd_BACKLIGHT; }); }, "lcd_BACKLIGHT");
-    m.def(
-        "set_lcd_BACKLIGHT", [](int value) { library_call([&] { lcd_BACKLIGHT = value; }); }, "lcd_BACKLIGHT = value");
-    m.def(
-        "get_lcd_ADRESS", [] { return library_call([] { return lcd_ADRESS; }); }, "lcd_ADRESS");
-    m.def(
-        "set_lcd_ADRESS", [](int value) { library_call([&] { lcd_ADRESS = value; }); }, "lcd_ADRESS = value");
+    def_data(m, "lcd_BACKLIGHT", lcd_BACKLIGHT);
+    def_data(m, "lcd_ADRESS", lcd_ADRESS);
     m.def("get_lcd_STRING", &string_now, "lcd_STRING up to its terminator");
     m.def("set_lcd_STRING", &set_string, "lcd_STRING = up to 31 bytes and a terminator");
 }
