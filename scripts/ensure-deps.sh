@@ -9,6 +9,8 @@ packages=(
   sigrok-cli libxml2-utils python3 valgrind
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine64
   libedit-dev help2man groff-base
+  pybind11-dev python3-pybind11 python3-pytest python3-setuptools python3-wheel
+  python3-pip python3-venv
 )
 
 missing=()

@@ -1,0 +1,260 @@
+"""The virtual bench: ports, adapter, bus, expanders, devices and display,
+simulated at the level of register bits and wire levels."""
+
+from __future__ import annotations
+
+import os
+import threading
+from dataclasses import dataclass
+from types import TracebackType
+from typing import Iterable, Mapping, Optional, Sequence, Union
+
+from . import _native
+from .errors import Error
+
+__all__ = ["Bench", "Transaction", "active_bench"]
+
+DeviceAddresses = Union[int, Sequence[int]]
+
+_CLASSIC_EXPANDER_BASE = 0x38  # the PCF8574A at sub-address 0
+_CLASSIC_EXPANDER_COUNT = 8
+
+_active: list["Bench"] = []  # at most one
+_active_lock = threading.Lock()
+
+
+def _bus_open() -> bool:
+    from .bus import current_bus
+    return current_bus() is not None
+
+
+def _close_bus() -> None:
+    from .bus import current_bus
+    bus = current_bus()
+    if bus is not None:
+        bus.close()
+
+
+def active_bench() -> Optional["Bench"]:
+    """The bench entered last and not yet left, or None."""
+    with _active_lock:
+        return _active[-1] if _active else None
+
+
+@dataclass(frozen=True)
+class Transaction:
+    """One message on the bus, as the bench's bus monitor decoded it.
+
+    A transaction that continues with a repeated START shows as two, the
+    second with ``repeated_start`` set.
+    """
+
+    address: int
+    """The 7-bit address."""
+    read: bool
+    """True for a read (R/W bit 1)."""
+    data: bytes
+    """The data bytes after the address, written or read."""
+    acks: tuple[bool, ...]
+    """One per byte, the address first: True for ACK, False for NACK."""
+    repeated_start: bool = False
+    """It began with a repeated START."""
+    stopped: bool = False
+    """A STOP ended it (a failed classic write is left open)."""
+
+    @property
+    def acknowledged(self) -> bool:
+        """Every byte, the address included, was acknowledged (the last
+        byte of a read is NACKed by the master and does not count)."""
+        checked = self.acks[:-1] if self.read and self.data else self.acks
+        return all(checked)
+
+
+def _transactions(events: Iterable[tuple[str, int, int]]) -> list[Transaction]:
+    result: list[Transaction] = []
+    current: Optional[dict] = None
+
+    def close(stopped: bool) -> None:
+        nonlocal current
+        if current is not None:
+            result.append(Transaction(current["address"], current["read"], bytes(current["data"]),
+                                      tuple(current["acks"]), current["repeated"], stopped))
+        current = None
+
+    repeated = False
+    for kind, byte, _time in events:
+        if kind in ("start", "repeated_start"):
+            close(False)
+            repeated = kind == "repeated_start"
+        elif kind in ("address_write", "address_read"):
+            close(False)
+            current = {"address": byte >> 1, "read": kind == "address_read", "data": [], "acks": [],
+                       "repeated": repeated}
+        elif kind in ("data_write", "data_read") and current is not None:
+            current["data"].append(byte)
+        elif kind in ("ack", "nack") and current is not None:
+            current["acks"].append(kind == "ack")
+        elif kind == "stop":
+            close(True)
+    close(False)
+    return result
+
+
+class _Trace:
+    """A VCD recording in progress; closing it (or leaving the ``with``
+    block, or the bench) finishes the file."""
+
+    def __init__(self, bench: "Bench", path: str) -> None:
+        self._bench = bench
+        self.path = path
+
+    def close(self) -> None:
+        """Stops recording and closes the file."""
+        self._bench._handle.stop_trace()
+
+    def __enter__(self) -> "_Trace":
+        return self
+
+    def __exit__(self, *exc: object) -> None:
+        self.close()
+
+
+class Bench:
+    """A virtual bench for the library to run on, in place of a real port.
+
+    Use it as a context manager: inside the ``with`` block the library talks
+    to the bench, and :func:`lptbus.open` opens the bus on it::
+
+        with lptbus.Bench(expanders=[0, 3], devices={"pcf8574": 0x20}) as bench:
+            with lptbus.open() as bus:
+                bus.expander(3).write(0xA5)
+
+    expanders
+        Sub-addresses 0-7 of the classic PCF8574A expanders (0x38 + sub-address).
+    devices
+        More devices by their name in the bench's registry
+        (:meth:`device_types`), each at a 7-bit address or a list of them.
+    faults
+        Faults to inject by name (:meth:`fault_names`), e.g.
+        ``{"scl_stuck_low": True}``, ``{"scl_stretch_ns": 50_000}``,
+        ``{"absent_expanders": [3]}``.
+    geometry
+        The display's glass: "16x1", "16x2", "20x2", "20x4" or "40x2".
+    display, display_address, display_wiring
+        Whether a display module is fitted, on the pins of which expander,
+        wired "classic" or "backpack".
+    access_ns
+        Simulated time of one port access.
+    """
+
+    def __init__(self, expanders: Iterable[int] = (0,),
+                 devices: Optional[Mapping[str, DeviceAddresses]] = None,
+                 faults: Optional[Mapping[str, object]] = None, *,
+                 geometry: str = "16x2", display: bool = True,
+                 display_address: int = _CLASSIC_EXPANDER_BASE, display_wiring: str = "classic",
+                 access_ns: int = 1000) -> None:
+        mask = 0
+        for sub_address in expanders:
+            if not 0 <= sub_address < _CLASSIC_EXPANDER_COUNT:
+                raise ValueError(f"expander sub-addresses run from 0 to 7, not {sub_address}")
+            mask |= 1 << sub_address
+        placements = []
+        for name, addresses in (devices or {}).items():
+            for address in ([addresses] if isinstance(addresses, int) else addresses):
+                placements.append((name, address, ""))
+        self._handle = _native.BenchHandle(mask, placements, dict(faults or {}), geometry, display,
+                                           display_address, display_wiring, access_ns)
+        self._display = display
+
+    @staticmethod
+    def device_types() -> list[tuple[str, str, int, int]]:
+        """The devices a bench can fit: (name, description, lowest address, highest address)."""
+        return _native.device_types()
+
+    @staticmethod
+    def fault_names() -> list[str]:
+        """The names the ``faults`` argument takes."""
+        return _native.fault_names()
+
+    def __enter__(self) -> "Bench":
+        with _active_lock:
+            if _active:
+                raise Error("a bench is already active: one at a time")
+            if _bus_open():
+                raise Error("close the bus on the real port before a bench takes over")
+            self._handle.attach()
+            _active.append(self)
+        return self
+
+    def __exit__(self, exc_type: Optional[type], exc: Optional[BaseException],
+                 tb: Optional[TracebackType]) -> None:
+        self.close()
+
+    def close(self) -> None:
+        """Closes a bus still open on the bench and hands the library back
+        to whatever it ran on before; any trace is finished."""
+        with _active_lock:
+            if self not in _active:
+                return
+            _close_bus()
+            _active.remove(self)
+            self._handle.detach()
+
+    @property
+    def transactions(self) -> list[Transaction]:
+        """The transactions the bus monitor decoded (the most recent 1000)."""
+        return _transactions(self._handle.events())
+
+    def clear_transactions(self) -> None:
+        """Forgets the transactions decoded so far."""
+        self._handle.clear_events()
+
+    def trace(self, path: Union[str, "os.PathLike[str]"]) -> _Trace:
+        """Records every signal into a VCD file from now on, until the
+        returned trace is closed or the bench closes."""
+        path = os.fspath(path)
+        with open(path, "w", encoding="ascii"):
+            pass  # the system's reason, as an OSError, for a path it refuses
+        self._handle.start_trace(path)
+        return _Trace(self, path)
+
+    def picture(self) -> str:
+        """The display as a framed text picture, with a status line."""
+        self._need_display()
+        return self._handle.picture()
+
+    def svg(self) -> str:
+        """The display as an SVG image, dot by dot."""
+        self._need_display()
+        return self._handle.svg()
+
+    @property
+    def console(self) -> str:
+        """Everything the library wrote to its console ("TimeOut busy" ...)."""
+        return self._handle.console()
+
+    def pins(self, address: int) -> int:
+        """The pin levels of the PCF8574 at a 7-bit address (bit k = Pk)."""
+        return self._handle.pins(address)
+
+    def pull_low(self, address: int, mask: int) -> None:
+        """Pulls the pins in mask low from outside (buttons); 0 lets them all go."""
+        self._handle.set_pins_pulled(address, mask)
+
+    def set_faults(self, **faults: object) -> None:
+        """Replaces the faults in force, by name, e.g. ``set_faults(scl_stuck_low=True)``."""
+        self._handle.set_faults(faults)
+
+    @property
+    def now_ns(self) -> int:
+        """The bench's simulated time in nanoseconds."""
+        return self._handle.now_ns()
+
+    @property
+    def accesses(self) -> int:
+        """Port reads and writes so far."""
+        return self._handle.accesses()
+
+    def _need_display(self) -> None:
+        if not self._display:
+            raise Error("this bench has no display")

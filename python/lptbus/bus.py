@@ -1,0 +1,238 @@
+"""The I2C bus behind the parallel port: transfers to any 7-bit address, the
+PCF8574 expanders and the display."""
+
+from __future__ import annotations
+
+import threading
+from types import TracebackType
+from typing import Optional, Sequence, Union
+
+from . import _native
+from .bench import active_bench
+from .display import Display
+from .errors import AdapterNotFound, BusTimeout, Error, NoAcknowledge, PortAccessError
+
+__all__ = ["Bus", "Expander", "open", "current_bus"]
+
+Bytes = Union[bytes, bytearray, Sequence[int]]
+Message = tuple[int, Union[Bytes, int]]
+
+# The library's result codes (include/lptbus.h).
+_OK = 0
+_ERROR_NO_DEVICE = -1
+_ERROR_NACK_ADDRESS = -9
+_ERROR_NACK_DATA = -10
+_ERROR_TIMEOUT = -11
+_ERROR_NOT_OPEN = -12
+
+_HIGHEST_ADDRESS = 0x7F
+_LONGEST_MESSAGE = 0xFFFF
+_CLASSIC_EXPANDER_BASE = 0x38
+_CLASSIC_EXPANDER_COUNT = 8
+
+# init_iic's selector for each port address; 0 searches the three.
+_SELECTORS = {0: 0, 0x378: 1, 0x278: 2, 0x3BC: 3}
+
+_state_lock = threading.Lock()
+_current: Optional["Bus"] = None
+
+
+def current_bus() -> Optional["Bus"]:
+    """The bus open now, or None."""
+    return _current
+
+
+def open(port: int = 0, *, delay: Optional[int] = None) -> "Bus":
+    """Opens the I2C bus and returns it; use it as a context manager.
+
+    On the active :class:`~lptbus.Bench` when there is one. Otherwise on the
+    real parallel port: through the kernel's ppdev driver, else with direct
+    I/O (root), then the adapter is probed.
+
+    port
+        0x378, 0x278 or 0x3BC; 0 searches the three standard ports.
+    delay
+        The port delay (dummy reads per bus step), the unit of all bus
+        timing; left as it is when not given.
+
+    Raises :class:`AdapterNotFound` when no adapter answers (or there is no
+    port), :class:`PortAccessError` when the system refuses the port.
+    """
+    global _current
+    if port not in _SELECTORS:
+        raise ValueError(f"port must be 0, 0x378, 0x278 or 0x3BC, not 0x{port:X}")
+    with _state_lock:
+        if _current is not None:
+            raise Error("the bus is already open: share that Bus object")
+        real = active_bench() is None
+        if real:
+            code, reason = _native.port_open(port)
+            if code != _OK:
+                if code == _ERROR_NO_DEVICE:
+                    raise AdapterNotFound(reason)
+                raise PortAccessError(reason, code)
+        if delay is not None:
+            _native.classic.set_port_delay(delay)
+        address = _native.adapter_open(_SELECTORS[port])
+        if address == 0:
+            if real:
+                _native.port_close()
+            where = "on the bench" if not real else "on the parallel port"
+            raise AdapterNotFound(f"no I2C adapter answered {where}")
+        _current = Bus(address, real)
+        return _current
+
+
+def _check(status: int, message_addresses: Sequence[int], message: int, index: int) -> None:
+    if status == _OK:
+        return
+    if status in (_ERROR_NACK_ADDRESS, _ERROR_NACK_DATA):
+        raise NoAcknowledge(message_addresses[message], index)
+    if status == _ERROR_TIMEOUT:
+        raise BusTimeout()
+    if status == _ERROR_NOT_OPEN:
+        raise AdapterNotFound("the adapter is gone: open the bus again")
+    raise Error(f"the transfer failed with code {status}")
+
+
+def _address(address: int) -> int:
+    if not 0 <= address <= _HIGHEST_ADDRESS:
+        raise ValueError(f"a 7-bit address runs from 0x00 to 0x7F, not 0x{address:X}")
+    return address
+
+
+def _length(length: int) -> int:
+    if not 0 <= length <= _LONGEST_MESSAGE:
+        raise ValueError(f"a message carries 0 to 65535 bytes, not {length}")
+    return length
+
+
+class Bus:
+    """The I2C bus on an adapter the library found; get one from
+    :func:`lptbus.open`. Every method is one transaction on the wire and is
+    safe to call from several threads: they take turns.
+
+    Failures raise :class:`NoAcknowledge` (with the address and the byte),
+    :class:`BusTimeout` or :class:`AdapterNotFound`.
+    """
+
+    def __init__(self, port: int, real: bool) -> None:
+        self._port = port
+        self._real = real
+        self._closed = False
+
+    @property
+    def port(self) -> int:
+        """The address of the port the adapter answered on."""
+        return self._port
+
+    @property
+    def closed(self) -> bool:
+        """True once :meth:`close` ran."""
+        return self._closed
+
+    def close(self) -> None:
+        """Closes the bus; on a real port, gives the port back."""
+        global _current
+        with _state_lock:
+            if self._closed:
+                return
+            self._closed = True
+            if self._real:
+                _native.classic.deinit_iic()
+                _native.port_close()
+            if _current is self:
+                _current = None
+
+    def __enter__(self) -> "Bus":
+        return self
+
+    def __exit__(self, exc_type: Optional[type], exc: Optional[BaseException],
+                 tb: Optional[TracebackType]) -> None:
+        self.close()
+
+    def transfer(self, *messages: Message) -> list[bytes]:
+        """Sends messages as one transaction, joined by repeated STARTs.
+
+        Each message is ``(address, data)`` to write the bytes ``data``, or
+        ``(address, count)`` to read ``count`` bytes. Returns the bytes of
+        each read message, in order.
+        """
+        if self._closed:
+            raise Error("the bus is closed")
+        native: list[tuple[int, Union[bytes, int]]] = []
+        for address, payload in messages:
+            if isinstance(payload, int):
+                native.append((_address(address), _length(payload)))
+            else:
+                data = bytes(payload)
+                _length(len(data))
+                native.append((_address(address), data))
+        status, message, index, received = _native.transfer(native)
+        _check(status, [address for address, _ in messages], message, index)
+        return received
+
+    def write(self, address: int, data: Bytes) -> None:
+        """Writes bytes to the device at a 7-bit address."""
+        self.transfer((address, data))
+
+    def read(self, address: int, count: int) -> bytes:
+        """Reads count bytes from the device at a 7-bit address."""
+        return self.transfer((address, count))[0]
+
+    def write_read(self, address: int, data: Bytes, count: int) -> bytes:
+        """Writes bytes (a register address, say), then after a repeated
+        START reads count bytes, as one transaction."""
+        return self.transfer((address, data), (address, count))[0]
+
+    def probe(self, address: int) -> bool:
+        """True when a device acknowledges its address (a quick write, as
+        i2cdetect probes)."""
+        try:
+            self.transfer((address, b""))
+        except NoAcknowledge:
+            return False
+        return True
+
+    def expander(self, sub_address: Optional[int] = None, *, address: Optional[int] = None) -> "Expander":
+        """A PCF8574 expander: a classic one by sub-address 0-7 (the
+        PCF8574A at 0x38 + sub-address), or any by its 7-bit ``address``."""
+        if (sub_address is None) == (address is None):
+            raise ValueError("give a sub-address or an address=, not both")
+        if sub_address is not None:
+            if not 0 <= sub_address < _CLASSIC_EXPANDER_COUNT:
+                raise ValueError(f"sub-addresses run from 0 to 7, not {sub_address}")
+            address = _CLASSIC_EXPANDER_BASE + sub_address
+        assert address is not None
+        return Expander(self, _address(address))
+
+    def display(self, address: int = _CLASSIC_EXPANDER_BASE, wiring: str = "classic") -> Display:
+        """The HD44780 display on the expander at ``address``.
+
+        With no arguments, the classic wiring on the expander at 0x38, as
+        the classic functions drive it. ``wiring="backpack"`` is the common
+        PCF8574 backpack (RS P0, R/W P1, E P2, backlight P3, DB4-DB7 P4-P7).
+        Raises :class:`NoAcknowledge` when no expander answers there.
+        """
+        if not self.probe(address):
+            raise NoAcknowledge(address)
+        return Display(self, address, wiring)
+
+
+class Expander:
+    """A PCF8574 8-bit I/O expander on the bus."""
+
+    def __init__(self, bus: Bus, address: int) -> None:
+        self._bus = bus
+        self.address = address
+        """The expander's 7-bit address."""
+
+    def write(self, value: int) -> None:
+        """Sets the pins: 1 leaves a pin high (and usable as an input), 0 pulls it low."""
+        if not 0 <= value <= 0xFF:
+            raise ValueError(f"a pin byte runs from 0x00 to 0xFF, not 0x{value:X}")
+        self._bus.write(self.address, [value])
+
+    def read(self) -> int:
+        """The pins' levels, bit k = pin Pk."""
+        return self._bus.read(self.address, 1)[0]

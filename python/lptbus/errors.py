@@ -1,0 +1,54 @@
+"""The exceptions of lptbus: every failure on the bus or the port is one of
+these, all under :class:`Error`."""
+
+from __future__ import annotations
+
+__all__ = ["Error", "NoAcknowledge", "BusTimeout", "AdapterNotFound", "PortAccessError"]
+
+
+class Error(Exception):
+    """Base class of every lptbus error."""
+
+
+class NoAcknowledge(Error):
+    """A device did not acknowledge a byte.
+
+    ``address`` is the 7-bit address the transfer spoke to, ``index`` the
+    byte it was refused at: -1 for the address itself (nobody there), else
+    the position of the data byte in its message.
+    """
+
+    def __init__(self, address: int, index: int = -1) -> None:
+        self.address = address
+        self.index = index
+        where = "its address" if index < 0 else f"byte {index}"
+        super().__init__(f"no acknowledge from 0x{address:02X} at {where}")
+
+
+class BusTimeout(Error):
+    """A device held SCL low past the library's clock-stretch bound."""
+
+    def __init__(self, message: str = "a device held SCL low past the clock-stretch bound") -> None:
+        super().__init__(message)
+
+
+class AdapterNotFound(Error):
+    """No I2C adapter answered: no bench is active and no port has one, or
+    the bench's adapter does not respond (a fault)."""
+
+    def __init__(self, reason: str = "no I2C adapter answered on the parallel port") -> None:
+        self.reason = reason
+        super().__init__(reason)
+
+
+class PortAccessError(Error):
+    """The operating system refused the parallel port.
+
+    ``reason`` says why and what to do (for example that the user belongs in
+    the ``lp`` group); ``code`` is the library's negative result code.
+    """
+
+    def __init__(self, reason: str, code: int = 0) -> None:
+        self.reason = reason
+        self.code = code
+        super().__init__(reason)

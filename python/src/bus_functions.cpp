@@ -1,0 +1,118 @@
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <tuple>
+#include <variant>
+#include <vector>
+
+#include <pybind11/stl.h>
+
+#include "bindings.h"
+#include "lcd/instructions.h"
+#include "library_call.h"
+#include "lptbus.h"
+#include "port_session.h"
+
+namespace lptbus::python {
+
+namespace py = pybind11;
+
+namespace {
+
+// One message as Python hands it over: bytes to write, or a count to read.
+using Message = std::tuple<int, std::variant<py::bytes, int>>;
+// The transfer's result: status, failed message, failed byte, bytes read per read message.
+using TransferResult = std::tuple<int, int, int, std::vector<py::bytes>>;
+
+struct Buffer {
+    std::uint16_t address = 0;
+    bool read = false;
+    std::string bytes;
+};
+
+TransferResult transfer(const std::vector<Message>& messages)
+{
+    std::vector<Buffer> buffers;
+    for (const auto& [address, payload] : messages) {
+        Buffer buffer{static_cast<std::uint16_t>(address), false, {}};
+        if (const auto* out = std::get_if<py::bytes>(&payload)) {
+            buffer.bytes = *out;
+        } else {
+            buffer.read = true;
+            buffer.bytes.assign(static_cast<std::size_t>(std::get<int>(payload)), '\0');
+        }
+        buffers.push_back(std::move(buffer));
+    }
+    lptbus_i2c_result where{};
+    const int status = library_call([&] {
+        std::vector<lptbus_i2c_msg> msgs;
+        for (Buffer& buffer : buffers) {
+            msgs.push_back({buffer.address, static_cast<unsigned short>(buffer.read ? LPTBUS_I2C_READ : 0),
+                            static_cast<unsigned short>(buffer.bytes.size()),
+                            reinterpret_cast<unsigned char*>(buffer.bytes.data())});
+        }
+        return lptbus_i2c_transfer(msgs.data(), static_cast<int>(msgs.size()), &where);
+    });
+    std::vector<py::bytes> received;
+    for (const Buffer& buffer : buffers) {
+        if (buffer.read) received.emplace_back(buffer.bytes);
+    }
+    return {status, where.message, where.byte, received};
+}
+
+// Sets the DDRAM address when one is given (>= 0), then writes the text one
+// character at a time. Returns the index of the first character the display
+// did not take (busy or not acknowledged), -1 when all went in, -2 when the
+// address instruction failed.
+int lcd_write(const std::string& text, int address)
+{
+    return library_call([&] {
+        if (address >= 0 && lcd_instr(lcd::kSetDdramAddress | address) == 0) return -2;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (lcd_wchar(static_cast<unsigned char>(text[i])) == 0) return static_cast<int>(i);
+        }
+        return -1;
+    });
+}
+
+// Reads count characters from address on, in pieces the classic read takes.
+py::bytes lcd_read(int address, int count)
+{
+    constexpr int kMostPerRead = 31;
+    const std::string text = library_call([&] {
+        std::string all;
+        for (int done = 0; done < count; done += kMostPerRead) {
+            const int piece = std::min(kMostPerRead, count - done);
+            char buffer[kMostPerRead + 1] = {};
+            lcd_read_str(piece, address + done, buffer);
+            all.append(buffer, static_cast<std::size_t>(piece));
+        }
+        return all;
+    });
+    return py::bytes(text);
+}
+
+}  // namespace
+
+void define_bus_functions(py::module_& module)
+{
+    module.def(
+        "adapter_open", [](int selector) { return library_call([&] { return init_iic(selector); }); },
+        "init_iic(selector) on whatever is attached; the port address, or 0.");
+    module.def(
+        "port_open",
+        [](int base) {
+            const PortOpening opening = library_call([&] { return open_real_port(base); });
+            return std::make_tuple(opening.code, opening.reason);
+        },
+        "Opens the real port at base (0: any standard one): (code, reason).");
+    module.def(
+        "port_close", [] { library_call([] { close_real_port(); }); }, "Closes the real port, if open.");
+    module.def("transfer", &transfer,
+               "Messages (address, bytes to write | count to read) as one transaction: "
+               "(status, failed message, failed byte, bytes read).");
+    module.def("lcd_write", &lcd_write, "Text at a DDRAM address (-1: where the cursor is).");
+    module.def("lcd_read", &lcd_read, "count characters from a DDRAM address on.");
+}
+
+}  // namespace lptbus::python
