@@ -4,6 +4,7 @@ PCF8574 expanders and the display."""
 from __future__ import annotations
 
 import threading
+import time
 from types import TracebackType
 from typing import Optional, Sequence, Union
 
@@ -168,9 +169,29 @@ class Bus:
                 data = bytes(payload)
                 _length(len(data))
                 native.append((_address(address), data))
-        status, message, index, received = _native.transfer(native)
+        status, message, index, received = self._send(native, retry=True)
         _check(status, [address for address, _ in messages], message, index)
         return received
+
+    #: How often, and at least how long, a transfer is tried again when the
+    #: device of its first message does not acknowledge its address: an
+    #: EEPROM ignores its address while it stores a page (up to 5 ms for a
+    #: 24C02), and is polled this way, as Linux's at24 driver does. 200 tries
+    #: are about 10 ms at 1 us per port access. Set both to 0 to try once.
+    address_retries: int = 200
+    address_retry_seconds: float = 0.010
+
+    def _send(self, native: list[tuple[int, Union[bytes, int]]], retry: bool) -> tuple:
+        deadline = time.monotonic() + self.address_retry_seconds
+        tries = 0
+        while True:
+            result = _native.transfer(native)
+            status, message = result[0], result[1]
+            tries += 1
+            if not retry or status != _ERROR_NACK_ADDRESS or message != 0:
+                return result
+            if tries > self.address_retries and time.monotonic() >= deadline:
+                return result
 
     def write(self, address: int, data: Bytes) -> None:
         """Writes bytes to the device at a 7-bit address."""
@@ -188,10 +209,12 @@ class Bus:
     def probe(self, address: int) -> bool:
         """True when a device acknowledges its address (a quick write, as
         i2cdetect probes)."""
-        try:
-            self.transfer((address, b""))
-        except NoAcknowledge:
+        if self._closed:
+            raise Error("the bus is closed")
+        status, message, index, _ = self._send([(_address(address), b"")], retry=False)
+        if status == _ERROR_NACK_ADDRESS:
             return False
+        _check(status, [address], message, index)
         return True
 
     def expander(self, sub_address: Optional[int] = None, *, address: Optional[int] = None) -> "Expander":

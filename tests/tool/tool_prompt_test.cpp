@@ -114,10 +114,13 @@ TEST(ToolPrompt, EditsLinesRecallsHistoryAndPromptsOnStandardError)
 
     int status = -1;
     const std::string out = session.finish(status);
+    // The second 0xA5 is the up arrow's: it recalled `get 3`. (What the
+    // terminal shows of the arrow depends on whether the keys arrive before
+    // libedit has switched the terminal to raw mode, so the screen is not
+    // checked for it.)
     EXPECT_EQ(out, "0xA5\n0xA5\n");  // no prompt, no echo: those went to the terminal
     EXPECT_EQ(status, 1);            // the last failing line: nothing at sub-address 5
     EXPECT_THAT(session.screen(), ::testing::HasSubstr("no expander answered at sub-address 5"));
-    EXPECT_THAT(session.screen(), ::testing::Not(::testing::HasSubstr("^[[A")));
 }
 
 }  // namespace
