@@ -21,7 +21,10 @@ void print_reads(std::ostream& out, const std::vector<BusMessage>& messages)
     for (const BusMessage& m : messages) {
         if (!m.read || m.bytes.empty()) continue;
         std::string line;
-        for (const unsigned char byte : m.bytes) line += (line.empty() ? "" : " ") + hex_lower(byte);
+        for (const unsigned char byte : m.bytes) {
+            if (!line.empty()) line += ' ';
+            line += hex_lower(byte);
+        }
         out << line << '\n';
     }
 }

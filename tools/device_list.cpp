@@ -19,7 +19,8 @@ std::string type_names()
     std::string names;
     for (const sim::DeviceType& type : sim::device_types()) {
         if (type.on_pins) continue;
-        names += (names.empty() ? "" : ", ") + std::string(type.name);
+        if (!names.empty()) names += ", ";
+        names += type.name;
     }
     return names;
 }
