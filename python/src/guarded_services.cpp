@@ -33,7 +33,7 @@ GuardedServices& GuardedServices::instance()
     return services;
 }
 
-GuardedServices::Call::Call(Outcome& outcome) : outcome_(outcome)
+GuardedServices::Call::Call(Outcome& outcome)
 {
     auto& services = instance();
     services.outcome_ = &outcome;

@@ -38,9 +38,6 @@ public:
         ~Call();
         Call(const Call&) = delete;
         Call& operator=(const Call&) = delete;
-
-    private:
-        Outcome& outcome_;
     };
 
     static GuardedServices& instance();
