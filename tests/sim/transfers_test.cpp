@@ -15,7 +15,6 @@ using testing::OnBench;
 
 constexpr std::uint8_t kExpander = 0x20;         // a PCF8574 fitted by the fixture
 constexpr std::uint8_t kClassicExpander = 0x38;  // a PCF8574A, the bench's own
-constexpr std::uint8_t kNobody = 0x50;
 constexpr int kDataRegister = 0x378;
 
 // Two expanders and no display, so that the pins read back what was written.
