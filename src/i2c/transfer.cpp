@@ -25,17 +25,6 @@ bool sendable(std::span<const lptbus_i2c_msg> messages)
     return true;
 }
 
-int failure_code(Result result, int nack_code)
-{
-    switch (result) {
-    case Result::Nack: return nack_code;
-    case Result::ClockTimeout: return LPTBUS_ERROR_TIMEOUT;
-    case Result::NoPort: return LPTBUS_ERROR_NOT_OPEN;
-    case Result::Ok: break;
-    }
-    return LPTBUS_OK;
-}
-
 // Where one message stopped: its code and the byte (kAddressByte for the
 // START or the address).
 struct Outcome {
@@ -47,10 +36,10 @@ struct Outcome {
 // before) or the bus idle; leaves SCL low after the last byte.
 Outcome send_message(const lptbus_i2c_msg &message)
 {
-    if (const Result result = start(); result != Result::Ok) return {failure_code(result, LPTBUS_OK)};
+    if (const Result result = start(); result != Result::Ok) return {status_of(result, LPTBUS_OK)};
     const int address_byte = message.addr << 1 | (reads(message) ? kReadBit : 0);
     if (const Result result = send_byte(address_byte); result != Result::Ok) {
-        return {failure_code(result, LPTBUS_ERROR_NACK_ADDRESS)};
+        return {status_of(result, LPTBUS_ERROR_NACK_ADDRESS)};
     }
     for (int index = 0; index < message.len; ++index) {
         Result result;
@@ -62,12 +51,23 @@ Outcome send_message(const lptbus_i2c_msg &message)
         } else {
             result = send_byte(message.buf[index]);
         }
-        if (result != Result::Ok) return {failure_code(result, LPTBUS_ERROR_NACK_DATA), index};
+        if (result != Result::Ok) return {status_of(result, LPTBUS_ERROR_NACK_DATA), index};
     }
     return {};
 }
 
 }  // namespace
+
+int status_of(Result result, int nack_code)
+{
+    switch (result) {
+    case Result::Nack: return nack_code;
+    case Result::ClockTimeout: return LPTBUS_ERROR_TIMEOUT;
+    case Result::NoPort: return LPTBUS_ERROR_NOT_OPEN;
+    case Result::Ok: break;
+    }
+    return LPTBUS_OK;
+}
 
 int transfer(const lptbus_i2c_msg *messages, int count, lptbus_i2c_result *where)
 {

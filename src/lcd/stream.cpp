@@ -1,6 +1,7 @@
 #include "lcd/stream.h"
 
 #include "lcd/execution.h"
+#include "i2c/transfer.h"
 #include "lcd/pins.h"
 #include "platform/clock.h"
 
@@ -37,12 +38,7 @@ void Stream::fail(i2c::Result result, int nack_code)
 {
     lcd_.latched = kUnknownPins;
     if (status_ != LPTBUS_OK) return;
-    switch (result) {
-    case i2c::Result::Ok: break;
-    case i2c::Result::Nack: status_ = nack_code; break;
-    case i2c::Result::ClockTimeout: status_ = LPTBUS_ERROR_TIMEOUT; break;
-    case i2c::Result::NoPort: status_ = LPTBUS_ERROR_NOT_OPEN; break;
-    }
+    status_ = i2c::status_of(result, nack_code);
 }
 
 void Stream::put(int pins, std::uint64_t not_before_ns)
