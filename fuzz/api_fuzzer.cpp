@@ -2,9 +2,10 @@
 // virtual bench the input chooses (ports, expanders, glass, access time,
 // faults). Library state is reset at the start of each input. After every
 // call the harness checks what the header promises: results in their ranges,
-// lcd_STRING terminated, no port access while no port is open, and a bus
-// left idle by every STOP on a healthy bench. Any breach aborts with the
-// call that broke it, and libFuzzer keeps the input that led there.
+// lcd_STRING terminated, no port access while no port is open, a bus left
+// idle by every STOP on a healthy bench, and display text that reads back as
+// it was printed. Any breach aborts with the call that broke it, and
+// libFuzzer keeps the input that led there.
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -16,11 +17,13 @@
 #include <vector>
 
 #include "bench_choice.h"
+#include "driver_calls.h"
 #include "fuzz_input.h"
 #include "library_reset.h"
 #include "lptbus.h"
 #include "platform/spp.h"
 #include "port/port_state.h"
+#include "promises.h"
 #include "sim/bench.h"
 
 namespace lptbus::fuzz {
@@ -29,26 +32,19 @@ namespace {
 // Port delays the input may choose: the extremes of an int (the library
 // treats a negative count as none), small ones, and the tool's largest.
 constexpr int kDelays[] = {INT_MIN, -1, 0, 1, 2, 3, 64, 5000};
-constexpr int kLargestDelayForDisplay = 64;
+// The delay loop sits below the display code and is fuzzed on its own: with
+// the display, a long delay only multiplies the accesses.
+constexpr int kLargestDelayForDisplay = 3;
+// The display driver's waits hold SCL and read the port until the display's
+// time has passed: at 1 ns per access a clear alone is 1.5 million reads.
+constexpr std::uint64_t kShortestAccessForDriver = 50;
 constexpr std::size_t kTextLimit = 48;
 // An input stops calling once the bench has seen this many port accesses, so
 // that slow clocks and long delays cost a run milliseconds, not minutes.
-constexpr std::uint64_t kAccessBudget = 2'000'000;
+constexpr std::uint64_t kAccessBudget = 10'000;
 constexpr int kPortReports = 3;
 constexpr int kMessagesLimit = 4;
 constexpr int kMessageLength = 40;  // bytes per message, beyond a register read's needs
-
-void require(bool holds, const char* call, const char* promise)
-{
-    if (holds) return;
-    std::fprintf(stderr, "%s broke its promise: %s\n", call, promise);
-    std::abort();
-}
-
-void require_range(int value, int low, int high, const char* call)
-{
-    require(value >= low && value <= high, call, "result within its documented range");
-}
 
 bool is_open_port_address(int result)
 {
@@ -57,13 +53,15 @@ bool is_open_port_address(int result)
 
 class Run {
 public:
-    Run(FuzzInput& in, sim::Bench& bench) : in_(in), bench_(bench) {}
+    Run(FuzzInput& in, sim::Bench& bench) : in_(in), bench_(bench), driver_(bench.config()) {}
 
     void step()
     {
         const bool was_open = port::port_is_open();
         const std::uint64_t before = bench_.accesses();
+        keeps_display_ = false;
         const Touch touch = call();
+        if (!keeps_display_) driver_.disturbed();
         if (!was_open && touch == Touch::AdapterOnly)
             require(bench_.accesses() == before, name_, "no port access while no port is open");
         require(std::memchr(lcd_STRING, 0, sizeof lcd_STRING) != nullptr, name_,
@@ -77,6 +75,34 @@ private:
     bool display_is_cheap() const
     {
         return !clock_is_slow(bench_.config()) && port::port_delay <= kLargestDelayForDisplay;
+    }
+
+    // The display can answer as the datasheet says: one adapter on an open
+    // port, free lines, and its expander there and acknowledging.
+    bool display_healthy() const
+    {
+        const sim::BenchConfig& config = bench_.config();
+        const int sub_address = config.display_expander - sim::kClassicExpanderBase;
+        const bool classic = sub_address >= 0 && sub_address < sim::kClassicExpanderCount;
+        const unsigned faulty = config.faults.absent_expanders | config.faults.nack_data_expanders;
+        return port::port_is_open() && fitting_at(port::port_base) == sim::PortFitting::Adapter &&
+               adapters() == 1 && lines_are_free(config.faults) && !config.faults.display_busy_forever &&
+               !(classic && ((faulty >> sub_address) & 1u) != 0);
+    }
+
+    Touch call_driver()
+    {
+        if (!display_is_cheap() || bench_.config().access_ns < kShortestAccessForDriver) return Touch::AdapterOnly;
+        keeps_display_ = true;
+        name_ = driver_.call(in_, display_healthy());
+        return Touch::AdapterOnly;
+    }
+
+    // Calls that leave the bus and the display alone.
+    Touch leaves_display(Touch touch)
+    {
+        keeps_display_ = true;
+        return touch;
     }
 
     std::string text()
@@ -124,15 +150,17 @@ private:
 
     FuzzInput& in_;
     sim::Bench& bench_;
+    DriverCalls driver_;
     const char* name_ = "";
+    bool keeps_display_ = false;
 };
 
 Run::Touch Run::call()
 {
     int value = -1;
-    switch (in_.below(29)) {
+    switch (in_.below(31)) {
     case 0: name_ = "init_iic"; require(is_open_port_address(init_iic(in_.integer())), name_, "a port address or 0"); return Touch::AnyAddress;
-    case 1: name_ = "set_port_delay"; set_port_delay(kDelays[in_.below(static_cast<int>(std::size(kDelays)))]); return Touch::AdapterOnly;
+    case 1: name_ = "set_port_delay"; set_port_delay(kDelays[in_.below(static_cast<int>(std::size(kDelays)))]); return leaves_display(Touch::AdapterOnly);
     case 2: name_ = "wait_port"; require(wait_port() == 0, name_, "returns 0"); return Touch::AdapterOnly;
     case 3: name_ = "inp32"; require_range(inp32(in_.integer()), 0, 255, name_); return Touch::AnyAddress;
     case 4: name_ = "out32"; out32(in_.integer(), in_.integer()); return Touch::AnyAddress;
@@ -195,10 +223,12 @@ Run::Touch Run::call()
         name_ = "lptbus_version";
         require(lptbus_version() == LPTBUS_VERSION_NUMBER, name_, "the header's version");
         require(lptbus_port_error() != nullptr, "lptbus_port_error", "a string");
-        return Touch::AdapterOnly;
-    case 24: name_ = "lcd_BACKLIGHT"; lcd_BACKLIGHT = in_.integer(); lcd_ADRESS = in_.integer(); return Touch::AdapterOnly;
-    case 25: name_ = "lcd_STRING"; std::memset(lcd_STRING, in_.byte() | 1, sizeof lcd_STRING - 1); return Touch::AdapterOnly;
+        return leaves_display(Touch::AdapterOnly);
+    case 24: name_ = "lcd_BACKLIGHT"; lcd_BACKLIGHT = in_.integer(); lcd_ADRESS = in_.integer(); return leaves_display(Touch::AdapterOnly);
+    case 25: name_ = "lcd_STRING"; std::memset(lcd_STRING, in_.byte() | 1, sizeof lcd_STRING - 1); return leaves_display(Touch::AdapterOnly);
     case 26: return call_transfer();
+    case 27:
+    case 28: return call_driver();
     default: return display_is_cheap() ? call_display() : Touch::AdapterOnly;
     }
 }
@@ -226,7 +256,7 @@ Run::Touch Run::call_display()
     }
     case 6: {
         name_ = "lcd_read_str";
-        const int count = in_.integer();
+        const int count = in_.below(4) == 0 ? in_.integer() : in_.below(8);
         const int address = in_.integer();
         // Exactly the room the header asks for, on the heap so that one byte
         // too many is seen.

@@ -22,13 +22,20 @@ sim::PortFitting fitting(int code)
     return kFittings[static_cast<std::size_t>(code) % kFittings.size()];
 }
 
-// None, a short stretch, and stretches just under and just over the bound.
+// The common backpack, at the top of the PCF8574's address range.
+constexpr std::uint8_t kBackpackAddress = 0x27;
+
+// Mostly none, else a short stretch, or one just under or just over the
+// bound. The last two cost some 100,000 reads per clock pulse, so they come
+// rarely: a run that has one does little else.
+enum Stretch { kShortStretch = 5, kJustUnder, kJustOver, kStretchChoices };
+
 std::uint64_t stretch_ns(int code, std::uint64_t access_ns)
 {
-    switch (code % 4) {
-    case 1: return 5 * access_ns;
-    case 2: return (kClockWaitReads - kStretchMargin) * access_ns;
-    case 3: return (kClockWaitReads + kStretchMargin) * access_ns;
+    switch (code) {
+    case kShortStretch: return 5 * access_ns;
+    case kJustUnder: return (kClockWaitReads - kStretchMargin) * access_ns;
+    case kJustOver: return (kClockWaitReads + kStretchMargin) * access_ns;
     default: return 0;
     }
 }
@@ -43,7 +50,7 @@ sim::Faults choose_faults(FuzzInput& in, std::uint64_t access_ns)
     faults.scl_stuck_low = (switches & 0x08) != 0;
     faults.sda_stuck_low = (switches & 0x10) != 0;
     faults.display_busy_forever = (switches & 0x20) != 0;
-    faults.scl_stretch_ns = stretch_ns(switches >> 6, access_ns);
+    faults.scl_stretch_ns = stretch_ns(in.below(kStretchChoices), access_ns);
     faults.sda_held_for_clocks = static_cast<unsigned>(in.below(16));
     faults.absent_expanders = static_cast<std::uint8_t>(in.byte());
     faults.nack_data_expanders = static_cast<std::uint8_t>(in.byte());
@@ -65,6 +72,12 @@ sim::BenchConfig choose_bench(FuzzInput& in)
     // The display hangs on the expander at sub-address 0, which stays fitted.
     config.expanders = static_cast<std::uint8_t>(in.byte() | 0x01);
     config.geometry = kGeometries[static_cast<std::size_t>(in.below(static_cast<int>(kGeometries.size())))];
+    // Now and then the display sits on a backpack of its own instead.
+    if (in.below(4) == 0) {
+        config.devices.push_back({"pcf8574", kBackpackAddress, ""});
+        config.display_expander = kBackpackAddress;
+        config.display_wiring = "backpack";
+    }
     if (in.flag()) config.faults = choose_faults(in, config.access_ns);
     return config;
 }
