@@ -32,12 +32,14 @@ namespace {
 // Port delays the input may choose: the extremes of an int (the library
 // treats a negative count as none), small ones, and the tool's largest.
 constexpr int kDelays[] = {INT_MIN, -1, 0, 1, 2, 3, 64, 5000};
-// The delay loop sits below the display code and is fuzzed on its own: with
-// the display, a long delay only multiplies the accesses.
+// The delay loop sits below the byte and display code and is fuzzed on its
+// own: above these, a long delay only multiplies the accesses.
+constexpr int kLargestDelayForBytes = 64;
 constexpr int kLargestDelayForDisplay = 3;
-// The display driver's waits hold SCL and read the port until the display's
-// time has passed: at 1 ns per access a clear alone is 1.5 million reads.
-constexpr std::uint64_t kShortestAccessForDriver = 50;
+// At 1 ns per access the display is never ready in time: every classic
+// instruction runs out its busy polls, and the driver's waits read the port
+// until the display's time has passed (1.5 million reads for a clear).
+constexpr std::uint64_t kShortestAccessForDisplay = 50;
 constexpr std::size_t kTextLimit = 48;
 // An input stops calling once the bench has seen this many port accesses, so
 // that slow clocks and long delays cost a run milliseconds, not minutes.
@@ -72,9 +74,19 @@ private:
     // Which port accesses a call may make while no port is open.
     enum class Touch { AdapterOnly, AnyAddress };
 
+    // A clock held near or past the bound costs some 100,000 reads per
+    // pulse: single line changes, START and STOP meet it; whole bytes would
+    // only repeat it nine times. A second adapter on the bus holds SCL low
+    // whenever the host left it mid-transaction.
+    bool bytes_are_cheap() const
+    {
+        return !clock_is_slow(bench_.config()) && adapters() <= 1 && port::port_delay <= kLargestDelayForBytes;
+    }
+
     bool display_is_cheap() const
     {
-        return !clock_is_slow(bench_.config()) && port::port_delay <= kLargestDelayForDisplay;
+        return bytes_are_cheap() && port::port_delay <= kLargestDelayForDisplay &&
+               bench_.config().access_ns >= kShortestAccessForDisplay;
     }
 
     // The display can answer as the datasheet says: one adapter on an open
@@ -92,7 +104,7 @@ private:
 
     Touch call_driver()
     {
-        if (!display_is_cheap() || bench_.config().access_ns < kShortestAccessForDriver) return Touch::AdapterOnly;
+        if (!display_is_cheap()) return Touch::AdapterOnly;
         keeps_display_ = true;
         name_ = driver_.call(in_, display_healthy());
         return Touch::AdapterOnly;
@@ -186,10 +198,17 @@ Run::Touch Run::call()
         return Touch::AdapterOnly;
     case 14: name_ = "iic_start"; require(iic_start() == 0, name_, "returns 0"); return Touch::AdapterOnly;
     case 15: name_ = "iic_stop"; require(iic_stop() == 0, name_, "returns 0"); check_stop_left_bus_idle(); return Touch::AdapterOnly;
-    case 16: name_ = "iic_send_byte"; require_range(iic_send_byte(in_.integer()), 0, 1, name_); return Touch::AdapterOnly;
-    case 17: name_ = "iic_read_byte"; require_range(iic_read_byte(in_.integer()), 0, 255, name_); return Touch::AdapterOnly;
+    case 16:
+        name_ = "iic_send_byte";
+        if (bytes_are_cheap()) require_range(iic_send_byte(in_.integer()), 0, 1, name_);
+        return Touch::AdapterOnly;
+    case 17:
+        name_ = "iic_read_byte";
+        if (bytes_are_cheap()) require_range(iic_read_byte(in_.integer()), 0, 255, name_);
+        return Touch::AdapterOnly;
     case 18: {
         name_ = "iic_tx_pcf8574";
+        if (!bytes_are_cheap()) return Touch::AdapterOnly;
         const int acknowledged = iic_tx_pcf8574(in_.integer(), in_.integer());
         require_range(acknowledged, 0, 1, name_);
         if (acknowledged == 1) check_stop_left_bus_idle();
@@ -197,13 +216,19 @@ Run::Touch Run::call()
     }
     case 19: {
         name_ = "_iic_rx_pcf8574";
+        if (!bytes_are_cheap()) return Touch::AdapterOnly;
         const bool with_value = in_.flag();
         require_range(_iic_rx_pcf8574(with_value ? &value : nullptr, in_.integer()), 0, 1, name_);
         if (with_value) require_range(value, 0, 255, name_);
         check_stop_left_bus_idle();
         return Touch::AdapterOnly;
     }
-    case 20: name_ = "iic_rx_pcf8574"; require_range(iic_rx_pcf8574(in_.integer()), 0, 255, name_); check_stop_left_bus_idle(); return Touch::AdapterOnly;
+    case 20:
+        name_ = "iic_rx_pcf8574";
+        if (!bytes_are_cheap()) return Touch::AdapterOnly;
+        require_range(iic_rx_pcf8574(in_.integer()), 0, 255, name_);
+        check_stop_left_bus_idle();
+        return Touch::AdapterOnly;
     case 21: {
         name_ = "lptbus_probe_ports";
         lptbus_port_report reports[kPortReports];
@@ -226,7 +251,7 @@ Run::Touch Run::call()
         return leaves_display(Touch::AdapterOnly);
     case 24: name_ = "lcd_BACKLIGHT"; lcd_BACKLIGHT = in_.integer(); lcd_ADRESS = in_.integer(); return leaves_display(Touch::AdapterOnly);
     case 25: name_ = "lcd_STRING"; std::memset(lcd_STRING, in_.byte() | 1, sizeof lcd_STRING - 1); return leaves_display(Touch::AdapterOnly);
-    case 26: return call_transfer();
+    case 26: return bytes_are_cheap() ? call_transfer() : Touch::AdapterOnly;
     case 27:
     case 28: return call_driver();
     default: return display_is_cheap() ? call_display() : Touch::AdapterOnly;
@@ -256,7 +281,7 @@ Run::Touch Run::call_display()
     }
     case 6: {
         name_ = "lcd_read_str";
-        const int count = in_.below(4) == 0 ? in_.integer() : in_.below(8);
+        const int count = in_.below(8) == 0 ? in_.integer() : in_.below(4);
         const int address = in_.integer();
         // Exactly the room the header asks for, on the heap so that one byte
         // too many is seen.
