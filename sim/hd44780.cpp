@@ -133,6 +133,9 @@ std::uint8_t Hd44780::on_lines(std::uint8_t before, std::uint8_t after, std::uin
         violate(Violation::Kind::ChangedWhileEHigh, now, "RS or R/W changed while E was high");
         if (e_after) pulse_ctl_ = after & kControlLines;  // a change at the falling edge keeps the old
     }
+    // The data outputs are enabled by R/W high and E high together: a read
+    // whose R/W drops while E is still high lets go of the lines at once.
+    if ((after & line::kRW) == 0) drive_ = 0;
     if (!e_before && e_after) {
         // Only a rising edge the controller has seen starts a transfer: E
         // high from power-on is no pulse.

@@ -254,6 +254,20 @@ TEST_F(DisplayProtocol, ALoneNibblePutsTheTransfersOutOfStep)
     EXPECT_EQ(d.ddram(0x00), ' ');
 }
 
+TEST_F(DisplayProtocol, ARwDroppedWhileEIsHighReleasesTheDataLines)
+{
+    constexpr int kDataReleased = 0xF0;
+    constexpr int kBacklight = 0x08, kReadWrite = 0x02, kEnable = 0x01;
+    iic_tx_pcf8574(kDataReleased | kBacklight | kReadWrite, 0);
+    iic_tx_pcf8574(kDataReleased | kBacklight | kReadWrite | kEnable, 0);  // the display drives its nibble
+    iic_tx_pcf8574(kDataReleased | kBacklight | kEnable, 0);               // R/W low, E still high
+    EXPECT_EQ(iic_rx_pcf8574(0) & kDataReleased, kDataReleased);
+    iic_tx_pcf8574(kDataReleased | kBacklight, 0);
+    const Hd44780& d = on.bench.display();
+    ASSERT_EQ(d.violation_count(), 1u) << d.violations_text();
+    EXPECT_EQ(d.violations()[0].kind, Violation::Kind::ChangedWhileEHigh);
+}
+
 // Breaches the library never makes, each driven by hand after lcd_init.
 struct Breach {
     const char* name;
