@@ -41,9 +41,11 @@ constexpr int kLargestDelayForDisplay = 3;
 // until the display's time has passed (1.5 million reads for a clear).
 constexpr std::uint64_t kShortestAccessForDisplay = 50;
 constexpr std::size_t kTextLimit = 48;
+constexpr int kShortRead = 4;    // characters
+constexpr int kRareChoice = 64;
 // An input stops calling once the bench has seen this many port accesses, so
 // that slow clocks and long delays cost a run milliseconds, not minutes.
-constexpr std::uint64_t kAccessBudget = 10'000;
+constexpr std::uint64_t kAccessBudget = 3'000;
 constexpr int kPortReports = 3;
 constexpr int kMessagesLimit = 4;
 constexpr int kMessageLength = 40;  // bytes per message, beyond a register read's needs
@@ -281,7 +283,9 @@ Run::Touch Run::call_display()
     }
     case 6: {
         name_ = "lcd_read_str";
-        const int count = in_.below(8) == 0 ? in_.integer() : in_.below(4);
+        // Any count is taken and held to 31 characters, 3,700 port accesses
+        // each: the long reads come rarely.
+        const int count = in_.below(kRareChoice) == 0 ? in_.integer() : in_.below(kShortRead);
         const int address = in_.integer();
         // Exactly the room the header asks for, on the heap so that one byte
         // too many is seen.
