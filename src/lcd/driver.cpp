@@ -86,7 +86,10 @@ int initialise(lptbus_lcd *lcd)
     platform::sleep_ms(kFirstResyncMs);
     Stream stream(*lcd);
     stream.half(kFunctionSet8BitHalf, kSecondResyncNs);
-    stream.half(kFunctionSet8BitHalf, kInstructionNs);
+    // From 4-bit mode with half a byte pending, the first half completed
+    // that byte and these two make one function set: it may be the second
+    // instruction since power-on, which takes the long wait.
+    stream.half(kFunctionSet8BitHalf, kSecondResyncNs);
     stream.half(kFunctionSet4BitHalf, kInstructionNs);
     stream.instruction(kFunctionSet4Bit | (lcd->rows > 1 ? kTwoLinesBit : 0), kInstructionNs);
     stream.instruction(kDisplayOff, kInstructionNs);

@@ -116,6 +116,62 @@ TEST_P(AtPortSpeed, KeepsTheDisplaysTimingWithNoViolation)
 INSTANTIATE_TEST_SUITE_P(AccessNs, AtPortSpeed, ::testing::Values(50, 1000, 5000),
                          [](const auto& param_info) { return "access_ns_" + std::to_string(param_info.param); });
 
+// ---- Init from whatever state the display was left in ---------------------------
+
+// Classic board pins: P0 E, P1 R/W, P3 backlight; DB4-DB7 on P4-P7.
+constexpr int kEnable = 0x01;
+constexpr int kReadWrite = 0x02;
+constexpr int kBacklight = 0x08;
+constexpr std::uint64_t kPowerOnNs = 15'000'000;
+
+struct LeftState {
+    const char* name;
+    void (*leave)(Driver& d);
+};
+
+class InitFrom : public ::testing::TestWithParam<LeftState> {};
+
+TEST_P(InitFrom, ResynchronisesAndTextReadsBack)
+{
+    Driver d(kClassic16x2, 50);
+    GetParam().leave(d);
+    ASSERT_EQ(lptbus_lcd_init(&d.lcd), LPTBUS_OK);
+    ASSERT_EQ(lptbus_lcd_print_at(&d.lcd, 1, 3, "again"), LPTBUS_OK);
+    char back[6] = {};
+    ASSERT_EQ(lptbus_lcd_read(&d.lcd, 1, 3, back, 5), LPTBUS_OK);
+    EXPECT_STREQ(back, "again");
+    EXPECT_EQ(d.display().row(1), padded("   again", 16));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, InitFrom,
+    ::testing::Values(
+        LeftState{"power_on", [](Driver&) {}},
+        // A 4-bit instruction sent to a display still in 8-bit mode once its
+        // power-on time has passed: its first half switches to 4-bit mode,
+        // its second is left pending, and the next function set is only the
+        // second since power-on.
+        LeftState{"half_a_byte_pending_since_power_on",
+                  [](Driver& d) {
+                      d.on.bench.advance_ns(kPowerOnNs);
+                      lcd_instr(0x21);
+                  }},
+        LeftState{"a_lone_nibble",
+                  [](Driver& d) {
+                      lptbus_lcd_init(&d.lcd);
+                      iic_tx_pcf8574(kBacklight | kEnable, 0);
+                      iic_tx_pcf8574(kBacklight, 0);
+                  }},
+        // Another program's write left E and R/W high, and the driver, not
+        // knowing, sent an instruction over it.
+        LeftState{"e_and_rw_left_high_then_an_instruction",
+                  [](Driver& d) {
+                      lptbus_lcd_init(&d.lcd);
+                      iic_tx_pcf8574(kBacklight | kReadWrite | kEnable, 0);
+                      lptbus_lcd_scroll(&d.lcd, 0);
+                  }}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
 // ---- What goes on the wire --------------------------------------------------------
 
 // 'A' (0x41) on the backpack (P0 RS, P1 R/W, P2 E, P3 backlight): RS rises in a
