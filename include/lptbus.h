@@ -355,7 +355,9 @@ LPTBUS_API const char *lptbus_port_error(void);
  * A write sends the address with R/W 0, then `len` bytes, and every one must
  * be acknowledged. A read sends the address with R/W 1, then receives `len`
  * bytes, acknowledging each but the last. A message of length 0 sends only
- * the address (a quick write or quick read, as i2cdetect probes with).
+ * the address (a quick write or quick read, as i2cdetect probes with); a
+ * device that answers a quick read by sending a 0 first holds SDA low, so its
+ * byte is then clocked out and refused, and the bus is free again.
  *
  * The transfer stops at the first failure and leaves the bus released with a
  * STOP, where SCL allows one. It returns LPTBUS_OK or a negative code:

@@ -116,4 +116,10 @@ Received read_byte(bool acknowledge)
     return lines ? steps::read_byte(*lines, acknowledge) : Received{Result::NoPort, 0};
 }
 
+bool sda_held_low()
+{
+    auto lines = open_lines();
+    return lines && !lines->sda_is_high();
+}
+
 }  // namespace lptbus::i2c

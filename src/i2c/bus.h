@@ -40,4 +40,8 @@ Result send_byte(int byte);
 // leaves it so, with SDA released.
 Received read_byte(bool acknowledge);
 
+// One read of SDA while we hold SCL low: whether a slave is pulling it low
+// (false when no port is open).
+bool sda_held_low();
+
 }  // namespace lptbus::i2c

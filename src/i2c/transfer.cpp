@@ -41,6 +41,14 @@ Outcome send_message(const lptbus_i2c_msg &message)
     if (const Result result = send_byte(address_byte); result != Result::Ok) {
         return {status_of(result, LPTBUS_ERROR_NACK_ADDRESS)};
     }
+    if (reads(message) && message.len == 0 && sda_held_low()) {
+        // A quick read of a device whose first bit is 0: the slave is sending
+        // and holds SDA low, so neither a STOP nor a repeated START could be
+        // made. Its byte is clocked out and refused, as the last byte of any
+        // read is.
+        const Received rest = read_byte(false);
+        if (rest.result != Result::Ok) return {status_of(rest.result, LPTBUS_OK), 0};
+    }
     for (int index = 0; index < message.len; ++index) {
         Result result;
         if (reads(message)) {

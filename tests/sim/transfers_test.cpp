@@ -94,6 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
               "S 40 W A | 0F A | Sr 41 R A | 0F A | 0F N | P\n"},
         Shape{"QuickWrite", {{kExpander, false, {}}}, "S 40 W A | P\n"},
         Shape{"QuickRead", {{kClassicExpander, true, {}}}, "S 71 R A | P\n"},
+        // P7 low: the slave holds SDA for its first bit after the address.
+        Shape{"QuickReadOfADeviceSendingAZeroFirst",
+              {{kExpander, false, {0x0F}}, {kExpander, true, {}}},
+              "S 40 W A | 0F A | Sr 41 R A | 0F N | P\n"},
         Shape{"SeveralDevices",
               {{kExpander, false, {0x55}}, {kClassicExpander, false, {0xA0}}, {kExpander, true, {0x55}},
                {kClassicExpander, true, {0xA0}}},
