@@ -4,7 +4,7 @@
 
 namespace lptbus::sim::trace {
 
-void TimingStatistic::add_to_bin(std::uint64_t value_ns)
+void TimingStatistic::add_to_bin(std::uint64_t value_ns, const SamplePlace& place)
 {
     const auto at = std::lower_bound(bins_.begin(), bins_.end(), value_ns,
                                      [](const Bin& bin, std::uint64_t value) { return bin.value_ns < value; });
@@ -12,7 +12,7 @@ void TimingStatistic::add_to_bin(std::uint64_t value_ns)
     if (at != bins_.end() && at->value_ns == value_ns) {
         ++at->samples;
     } else {
-        bins_.insert(at, Bin{value_ns, 1});
+        bins_.insert(at, Bin{value_ns, 1, count_, place});
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <ostream>
 
 namespace lptbus::sim::trace {
@@ -15,6 +16,27 @@ constexpr std::size_t kLongestEntry = 32;
 constexpr std::size_t kBufferBytes = kFlushBytes + kLongestEntry;
 
 constexpr std::string_view kScope = "bench";
+
+// A time stamp's last six digits, nanoseconds within its millisecond, are
+// written two at a time from a table of the hundred digit pairs.
+constexpr std::uint64_t kNsPerMillisecond = 1'000'000;
+constexpr std::uint32_t kPairSpan = 100;
+constexpr std::uint32_t kTwoPairSpan = kPairSpan * kPairSpan;
+
+constexpr std::array<char, 2 * kPairSpan> kDigitPairs = [] {
+    std::array<char, 2 * kPairSpan> pairs{};
+    for (std::uint32_t n = 0; n < kPairSpan; ++n) {
+        pairs[2 * n] = static_cast<char>('0' + n / 10);
+        pairs[2 * n + 1] = static_cast<char>('0' + n % 10);
+    }
+    return pairs;
+}();
+
+char* put_pair(char* at, std::uint32_t pair)
+{
+    std::memcpy(at, &kDigitPairs[2 * pair], 2);
+    return at + 2;
+}
 
 // One printable identifier character per signal, in the order of Signal.
 constexpr char identifier(Signal signal)
@@ -98,7 +120,28 @@ void VcdWriter::append_time(std::uint64_t time_ns)
 {
     char* const text = buffer_.get() + used_;
     text[0] = '#';
-    char* const end = std::to_chars(text + 1, text + kLongestEntry, time_ns).ptr;
+    char* end = nullptr;
+    if (time_ns < kNsPerMillisecond) {
+        end = std::to_chars(text + 1, text + kLongestEntry, time_ns).ptr;
+    } else {
+        if (time_ns >= millisecond_end_ns_ || time_ns < millisecond_start_ns_) {
+            const std::uint64_t milliseconds = time_ns / kNsPerMillisecond;
+            millisecond_start_ns_ = milliseconds * kNsPerMillisecond;
+            millisecond_end_ns_ = millisecond_start_ns_ + kNsPerMillisecond;
+            char* const digits = millisecond_digits_.data();
+            millisecond_length_ = static_cast<std::size_t>(
+                std::to_chars(digits, digits + millisecond_digits_.size(), milliseconds).ptr - digits);
+        }
+        // The whole array, whatever its length: a fixed copy is cheaper, and
+        // the entry's room holds it with the '#', six digits and the newline.
+        static_assert(sizeof millisecond_digits_ + 8 <= kLongestEntry);
+        std::memcpy(text + 1, millisecond_digits_.data(), millisecond_digits_.size());
+        const auto within = static_cast<std::uint32_t>(time_ns - millisecond_start_ns_);
+        end = text + 1 + millisecond_length_;
+        end = put_pair(end, within / kTwoPairSpan);
+        end = put_pair(end, within / kPairSpan % kPairSpan);
+        end = put_pair(end, within % kPairSpan);
+    }
     *end = '\n';
     used_ += static_cast<std::size_t>(end + 1 - text);
     if (used_ >= kFlushBytes) flush();

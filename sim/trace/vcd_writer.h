@@ -48,6 +48,12 @@ private:
     std::size_t used_ = 0;
     SignalLevels levels_;
     std::uint64_t time_ns_;
+    // Time only moves on: the digits above the last six are kept as text
+    // for the millisecond they stand for, and redone when it passes.
+    std::uint64_t millisecond_start_ns_ = 0;
+    std::uint64_t millisecond_end_ns_ = 0;
+    std::array<char, 16> millisecond_digits_{};
+    std::size_t millisecond_length_ = 0;
 };
 
 }  // namespace lptbus::sim::trace
