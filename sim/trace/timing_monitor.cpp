@@ -16,20 +16,14 @@ TimingMonitor::TimingMonitor(bool scl, bool sda) : meter_(scl, sda) {}
 
 void TimingMonitor::on_signal(std::uint64_t time_ns, Signal signal, bool level)
 {
+    const auto measure = [this](TimingParameter parameter, std::uint64_t ns, std::uint64_t at_ns) {
+        statistics_[index(parameter)].add(ns, SamplePlace{at_ns, meter_.transactions()});
+    };
     if (signal == Signal::Scl) {
-        for (const Interval& interval : meter_.on_scl(time_ns, level)) {
-            measure(interval);
-        }
+        meter_.on_scl(time_ns, level, measure);
     } else if (signal == Signal::Sda) {
-        for (const Interval& interval : meter_.on_sda(time_ns, level)) {
-            measure(interval);
-        }
+        meter_.on_sda(time_ns, level, measure);
     }
-}
-
-void TimingMonitor::measure(const Interval& interval)
-{
-    statistics_[index(interval.parameter)].add(interval.ns, SamplePlace{interval.at_ns, meter_.transactions()});
 }
 
 // The samples under the limit are the histogram's lowest bins: the worst is

@@ -59,8 +59,6 @@ private:
         return static_cast<std::size_t>(parameter);
     }
 
-    void measure(const Interval& interval);
-
     IntervalMeter meter_;
     std::array<TimingStatistic, kTimingParameterCount> statistics_{};
 };

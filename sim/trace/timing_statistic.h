@@ -2,9 +2,9 @@
 // bit-banged bus produces few distinct intervals, so the samples are kept as
 // a histogram and the typical value is their median. The histogram is a
 // sorted array of distinct values, each with where it was first measured; a
-// sample mostly repeats the one before, which is tried first. Everything
-// else (the limits a value breaks, where it first broke them) is worked out
-// from the histogram when asked for.
+// sample mostly repeats one of the two values before it, which are tried
+// first. Everything else (the limits a value breaks, where it first broke
+// them) is worked out from the histogram when asked for.
 #pragma once
 
 #include <cstddef>
@@ -32,10 +32,10 @@ public:
     {
         if (last_ < bins_.size() && bins_[last_].value_ns == value_ns) {
             ++bins_[last_].samples;
-        } else {
-            add_to_bin(value_ns, place);
+            ++count_;
+            return;
         }
-        ++count_;
+        add_again(value_ns, place);
     }
 
     std::uint64_t count() const { return count_; }
@@ -49,10 +49,14 @@ public:
     const std::vector<Bin>& bins() const { return bins_; }
 
 private:
+    void add_again(std::uint64_t value_ns, const SamplePlace& place);
     void add_to_bin(std::uint64_t value_ns, const SamplePlace& place);
 
     std::vector<Bin> bins_;
-    std::size_t last_ = 0;  // the bin of the last sample
+    // The bins of the last two distinct values: a bit-banged bus mostly
+    // repeats one of them.
+    std::size_t last_ = 0;
+    std::size_t before_last_ = 0;
     std::uint64_t count_ = 0;
 };
 

@@ -41,6 +41,10 @@ private:
     void append(std::string_view text);
     void append_time(std::uint64_t time_ns);
     void append_value(Signal signal, bool level);
+    void on_signal_at_new_time(std::uint64_t time_ns, Signal signal, bool level);
+    char* put_time(char* at, std::uint64_t time_ns);
+    char* put_time_in_new_millisecond(char* at, std::uint64_t time_ns);
+    static char* put_value(char* at, Signal signal, bool level);
 
     std::ostream& out_;
     // Filled in place and handed on in blocks: a change costs a few stores.
