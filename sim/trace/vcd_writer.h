@@ -43,7 +43,9 @@ private:
     void append_value(Signal signal, bool level);
     void on_signal_at_new_time(std::uint64_t time_ns, Signal signal, bool level);
     char* put_time(char* at, std::uint64_t time_ns);
-    char* put_time_in_new_millisecond(char* at, std::uint64_t time_ns);
+    // Out of line, so that a time stamp in the same millisecond saves no
+    // registers.
+    [[gnu::noinline]] char* put_time_in_new_millisecond(char* at, std::uint64_t time_ns);
     static char* put_value(char* at, Signal signal, bool level);
 
     std::ostream& out_;
