@@ -154,11 +154,14 @@ void BenchCore::drive_adapter(Port& port)
     if (!scl_moves && !sda_moves) return;
     board_.scl_.drive(port.scl, scl_low);
     board_.sda_.drive(port.sda, sda_low);
-    if (board_.listened_to(kAdapterSignals)) {
-        if (scl_moves) board_.emit(Signal::AdapterScl, adapters_pull_scl());
-        if (sda_moves) board_.emit(Signal::AdapterSda, adapters_pull_sda());
-    }
+    if (board_.listened_to(kAdapterSignals)) emit_adapter_drivers(scl_moves, sda_moves);
     settle();
+}
+
+void BenchCore::emit_adapter_drivers(bool scl_moved, bool sda_moved)
+{
+    if (scl_moved) board_.emit(Signal::AdapterScl, adapters_pull_scl());
+    if (sda_moved) board_.emit(Signal::AdapterSda, adapters_pull_sda());
 }
 
 // ---- Bus nets ---------------------------------------------------------------
