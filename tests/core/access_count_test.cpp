@@ -19,6 +19,9 @@ namespace lptbus::test {
 namespace {
 
 constexpr int kTextLength = 16;
+constexpr int kSmallRows = 2;
+constexpr int kLargeColumns = 20;
+constexpr int kLargeRows = 4;
 constexpr int kFirstRowAddress = 0x00;
 constexpr int kSetAddressRow0 = 0x80;
 constexpr int kDisplayAddress = 0x38;  // the expander at sub-address 0
@@ -83,8 +86,8 @@ void streamed_display(int columns, int rows)
     lptbus_lcd_setup(&streamed, kDisplayAddress, &pins, columns, rows);
     lptbus_lcd_init(&streamed);
 }
-void streamed_16x2() { streamed_display(kTextLength, 2); }
-void streamed_20x4() { streamed_display(20, 4); }
+void streamed_16x2() { streamed_display(kTextLength, kSmallRows); }
+void streamed_20x4() { streamed_display(kLargeColumns, kLargeRows); }
 
 void streamed_screen(int columns, int rows)
 {
@@ -141,9 +144,9 @@ const Operation kOperations[] = {
      {{0, 632, 0}, {1897, 0, 1}, 1, 0}, streamed_16x2},
     {"lptbus_lcd_print_at_16", 4, [] { streamed_screen(kTextLength, 1); },
      {{7880, 632, 0}, {1897, 0, 1}, 1, 0}, streamed_16x2},
-    {"streamed_screen_16x2", 0, [] { streamed_screen(kTextLength, 2); },
+    {"streamed_screen_16x2", 0, [] { streamed_screen(kTextLength, kSmallRows); },
      {{0, 1273, 0}, {3821, 0, 2}, 2, 0}, streamed_16x2},
-    {"streamed_screen_20x4", 0, [] { streamed_screen(20, 4); },
+    {"streamed_screen_20x4", 0, [] { streamed_screen(kLargeColumns, kLargeRows); },
      {{0, 3131, 0}, {9397, 0, 4}, 4, 0}, streamed_20x4},
 };
 
