@@ -15,11 +15,7 @@ constexpr int kLpt2 = 0x278;
 constexpr int kLpt3 = 0x3BC;
 constexpr int kFirstLineSignal = static_cast<int>(Signal::E);
 constexpr int kAddressBits = 7;
-
-std::uint32_t bit(Signal s)
-{
-    return 1u << static_cast<unsigned>(s);
-}
+constexpr std::uint32_t kAdapterSignals = signal_bit(Signal::AdapterScl) | signal_bit(Signal::AdapterSda);
 
 int trampoline_read(void* context, int address)
 {
@@ -153,14 +149,19 @@ void BenchCore::drive_adapter(Port& port)
         adapter_fitted(port) && (port.control & kControlDataInput) == 0 ? port.data : std::uint8_t{0};
     const bool scl_low = (drive & kDataSclDriver) != 0;
     const bool sda_low = (drive & kDataSdaDriver) != 0;
-    if (scl_low == port.scl.pulling_low() && sda_low == port.sda.pulling_low()) return;
+    const bool scl_moves = scl_low != port.scl.pulling_low();
+    const bool sda_moves = sda_low != port.sda.pulling_low();
+    if (!scl_moves && !sda_moves) return;
     board_.scl_.drive(port.scl, scl_low);
     board_.sda_.drive(port.sda, sda_low);
-    if (board_.listened_to()) {
-        board_.emit(Signal::AdapterScl, adapters_pull_scl());
-        board_.emit(Signal::AdapterSda, adapters_pull_sda());
-    }
+    if (board_.listened_to(kAdapterSignals)) emit_adapter_drivers(scl_moves, sda_moves);
     settle();
+}
+
+void BenchCore::emit_adapter_drivers(bool scl_moved, bool sda_moved)
+{
+    if (scl_moved) board_.emit(Signal::AdapterScl, adapters_pull_scl());
+    if (sda_moved) board_.emit(Signal::AdapterSda, adapters_pull_sda());
 }
 
 // ---- Bus nets ---------------------------------------------------------------
@@ -313,7 +314,7 @@ void BenchCore::add_listener(SignalListener* listener)
 {
     std::uint32_t levels = 0;
     for (int s = 0; s < static_cast<int>(Signal::Count); ++s) {
-        if (level(static_cast<Signal>(s))) levels |= bit(static_cast<Signal>(s));
+        if (level(static_cast<Signal>(s))) levels |= signal_bit(static_cast<Signal>(s));
     }
     board_.add_listener(listener, levels);
 }

@@ -130,11 +130,14 @@ private:
     bool adapters_pull_scl() const;
     bool adapters_pull_sda() const;
     void drive_adapter(Port& port);
+    // Out of line: an untraced port write never comes here.
+    [[gnu::noinline]] void emit_adapter_drivers(bool scl_moved, bool sda_moved);
     void settle();
     void scl_changed(bool level);
     void take_address_bit(bool sda);
     void sda_changed(bool level);
-    void run_events_until(std::uint64_t target);
+    // Out of line: a port access that wakes nobody saves no registers.
+    [[gnu::noinline]] void run_events_until(std::uint64_t target);
 
     std::array<Port, 3> ports_{};
     int port_count_ = 0;

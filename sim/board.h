@@ -46,14 +46,17 @@ public:
     // A signal has this level now; listeners hear of it if it changed.
     void emit(Signal signal, bool level)
     {
-        if (!listeners_.empty()) emit_changed(signal, level);
+        if ((heard_ & signal_bit(signal)) != 0) emit_heard(signal, level);
     }
-    bool listened_to() const { return !listeners_.empty(); }
+    // Whether any listener hears any of these signals (signal_bit each).
+    bool listened_to(std::uint32_t signals = kEverySignal) const { return (heard_ & signals) != 0; }
 
 private:
     friend class detail::BenchCore;
 
-    void emit_changed(Signal signal, bool level);
+    void emit_heard(Signal signal, bool level);
+    // Out of line, so that telling the one listener saves no registers.
+    [[gnu::noinline]] void tell_listeners(Signal signal, bool level);
     // Starts with the levels each signal has now (bit per Signal).
     void add_listener(SignalListener* listener, std::uint32_t levels);
     void remove_listener(SignalListener* listener);
@@ -63,8 +66,14 @@ private:
     Net interrupt_;
     std::uint64_t now_ = 0;
     std::uint64_t next_wake_ = kNever;
-    std::vector<SignalListener*> listeners_;
-    std::uint32_t emitted_ = 0;  // levels last told to the listeners, bit per Signal
+    struct Listening {
+        SignalListener* listener;
+        std::uint32_t signals;
+    };
+    std::vector<Listening> listeners_;
+    SignalListener* sole_listener_ = nullptr;  // the usual case, told straight
+    std::uint32_t heard_ = 0;    // signals some listener hears, bit per Signal
+    std::uint32_t emitted_ = 0;  // their levels last told to the listeners
 };
 
 }  // namespace lptbus::sim

@@ -46,12 +46,21 @@ private:
     std::size_t count_ = 0;
 };
 
+// Each finished interval goes to a sink called as
+// sink(TimingParameter, ns, at_ns), in the order listed above; the meter is
+// in the header so that a sink that does little costs little.
 class IntervalMeter {
 public:
     // The nets' levels when measuring begins; a free bus has both high.
     explicit IntervalMeter(bool scl = true, bool sda = true) : scl_(scl), sda_(sda) {}
 
     // An edge of either net; a "change" to the level a net already has is ignored.
+    template <typename Sink>
+    void on_scl(std::uint64_t time_ns, bool level, Sink&& sink);
+    template <typename Sink>
+    void on_sda(std::uint64_t time_ns, bool level, Sink&& sink);
+
+    // The same, the intervals handed back together.
     Intervals on_scl(std::uint64_t time_ns, bool level);
     Intervals on_sda(std::uint64_t time_ns, bool level);
 
@@ -63,8 +72,10 @@ public:
 private:
     enum class BusState : std::uint8_t { Free, Busy };
 
-    void on_start(std::uint64_t time_ns, Intervals& out);
-    void on_stop(std::uint64_t time_ns, Intervals& out);
+    template <typename Sink>
+    void on_start(std::uint64_t time_ns, Sink& sink);
+    template <typename Sink>
+    void on_stop(std::uint64_t time_ns, Sink& sink);
 
     bool scl_;
     bool sda_;
@@ -85,5 +96,101 @@ private:
     std::uint64_t stops_ = 0;
     std::uint64_t bit_clocks_ = 0;
 };
+
+template <typename Sink>
+void IntervalMeter::on_scl(std::uint64_t time_ns, bool level, Sink&& sink)
+{
+    if (level == scl_) {
+        return;
+    }
+    scl_ = level;
+    const bool busy = state_ == BusState::Busy;
+    if (level) {
+        if (busy) {
+            sink(TimingParameter::Low, time_ns - scl_fall_ns_, time_ns);
+        }
+        scl_rise_ns_ = time_ns;
+        scl_rose_in_transaction_ = busy;
+        condition_while_high_ = false;
+        return;
+    }
+
+    if (busy) {
+        if (condition_while_high_) {
+            // The pulse framed a START: the clock period starts afresh.
+            sink(TimingParameter::HoldStart, time_ns - start_ns_, time_ns);
+            bit_clock_rise_ns_.reset();
+        } else {
+            ++bit_clocks_;
+            sink(TimingParameter::High, time_ns - scl_rise_ns_, time_ns);
+            if (sda_changed_while_low_) {
+                sink(TimingParameter::SetupData, scl_rise_ns_ - sda_change_ns_, scl_rise_ns_);
+            }
+            if (bit_clock_rise_ns_) {
+                sink(TimingParameter::ClockPeriod, scl_rise_ns_ - *bit_clock_rise_ns_, scl_rise_ns_);
+            }
+            bit_clock_rise_ns_ = scl_rise_ns_;
+        }
+    }
+    scl_fall_ns_ = time_ns;
+    sda_changed_while_low_ = false;
+}
+
+template <typename Sink>
+void IntervalMeter::on_sda(std::uint64_t time_ns, bool level, Sink&& sink)
+{
+    if (level == sda_) {
+        return;
+    }
+    sda_ = level;
+    if (scl_) {
+        condition_while_high_ = true;
+        if (level) {
+            on_stop(time_ns, sink);
+        } else {
+            on_start(time_ns, sink);
+        }
+        return;
+    }
+
+    if (state_ == BusState::Busy && !sda_changed_while_low_) {
+        sink(TimingParameter::HoldData, time_ns - scl_fall_ns_, time_ns);
+    }
+    sda_changed_while_low_ = true;
+    sda_change_ns_ = time_ns;
+}
+
+template <typename Sink>
+void IntervalMeter::on_start(std::uint64_t time_ns, Sink& sink)
+{
+    if (state_ == BusState::Busy) {
+        ++repeated_starts_;
+        if (scl_rose_in_transaction_) {
+            sink(TimingParameter::SetupStart, time_ns - scl_rise_ns_, time_ns);
+        }
+    } else {
+        state_ = BusState::Busy;
+        ++transactions_;
+        if (stop_ns_) {
+            sink(TimingParameter::BusFree, time_ns - *stop_ns_, time_ns);
+        }
+    }
+    start_ns_ = time_ns;
+    bit_clock_rise_ns_.reset();
+}
+
+template <typename Sink>
+void IntervalMeter::on_stop(std::uint64_t time_ns, Sink& sink)
+{
+    if (state_ == BusState::Busy) {
+        ++stops_;
+        if (scl_rose_in_transaction_) {
+            sink(TimingParameter::SetupStop, time_ns - scl_rise_ns_, time_ns);
+        }
+    }
+    state_ = BusState::Free;
+    stop_ns_ = time_ns;
+    bit_clock_rise_ns_.reset();
+}
 
 }  // namespace lptbus::sim

@@ -36,10 +36,21 @@ constexpr std::string_view signal_name(Signal s)
     return names[static_cast<std::size_t>(s)];
 }
 
+// One bit per Signal.
+constexpr std::uint32_t signal_bit(Signal s)
+{
+    return std::uint32_t{1} << static_cast<unsigned>(s);
+}
+
+inline constexpr std::uint32_t kEverySignal = signal_bit(Signal::Count) - 1;
+
 class SignalListener {
 public:
     virtual ~SignalListener() = default;
     virtual void on_signal(std::uint64_t time_ns, Signal signal, bool level) = 0;
+    // The signals it hears (signal_bit each), asked once when it is added:
+    // the others cost it nothing.
+    virtual std::uint32_t signals() const { return kEverySignal; }
 };
 
 }  // namespace lptbus::sim

@@ -10,72 +10,55 @@ double frequency_hz(std::uint64_t period_ns)
                           : static_cast<double>(kNanosecondsPerSecond) / static_cast<double>(period_ns);
 }
 
-// Per parameter, the largest of the modes' minimums: a sample no shorter
-// meets every mode.
-constexpr std::array<std::uint64_t, kTimingParameterCount> kMeetsEveryMode = [] {
-    std::array<std::uint64_t, kTimingParameterCount> largest{};
-    for (const TimingParameter parameter : kTimingParameters) {
-        for (const BusMode mode : kBusModes) {
-            const std::uint64_t minimum = mode_limits(mode).minimum(parameter);
-            auto& entry = largest[static_cast<std::size_t>(parameter)];
-            if (minimum > entry) entry = minimum;
-        }
-    }
-    return largest;
-}();
-
 }  // namespace
 
 TimingMonitor::TimingMonitor(bool scl, bool sda) : meter_(scl, sda) {}
 
 void TimingMonitor::on_signal(std::uint64_t time_ns, Signal signal, bool level)
 {
+    const auto measure = [this](TimingParameter parameter, std::uint64_t ns, std::uint64_t at_ns) {
+        statistics_[index(parameter)].add(ns, SamplePlace{at_ns, meter_.transactions()});
+    };
     if (signal == Signal::Scl) {
-        for (const Interval& interval : meter_.on_scl(time_ns, level)) {
-            measure(interval);
-        }
+        meter_.on_scl(time_ns, level, measure);
     } else if (signal == Signal::Sda) {
-        for (const Interval& interval : meter_.on_sda(time_ns, level)) {
-            measure(interval);
-        }
+        meter_.on_sda(time_ns, level, measure);
     }
 }
 
-void TimingMonitor::measure(const Interval& interval)
+// The samples under the limit are the histogram's lowest bins: the worst is
+// the first of them, the first violation the one measured earliest.
+std::optional<TimingViolation> TimingMonitor::violation(BusMode mode, TimingParameter parameter) const
 {
-    const std::size_t p = index(interval.parameter);
-    const std::uint64_t value_ns = interval.ns;
-    const std::uint64_t time_ns = interval.at_ns;
-    const std::uint64_t transaction = meter_.transactions();
-    statistics_[p].add(value_ns);
-    if (value_ns >= kMeetsEveryMode[p]) {
-        return;
+    const std::uint64_t limit = mode_limits(mode).minimum(parameter);
+    const auto& bins = statistic(parameter).bins();
+    if (bins.empty() || bins.front().value_ns >= limit) {
+        return std::nullopt;
     }
-    for (const BusMode mode : kBusModes) {
-        if (value_ns >= mode_limits(mode).minimum(interval.parameter)) {
-            continue;
+    const TimingStatistic::Bin* first = &bins.front();
+    std::uint64_t count = 0;
+    for (const auto& bin : bins) {
+        if (bin.value_ns >= limit) {
+            break;
         }
-        auto& violation = violations_[static_cast<std::size_t>(mode)][p];
-        if (!violation) {
-            violation = TimingViolation{.count = 0,
-                                        .worst_ns = value_ns,
-                                        .first_time_ns = time_ns,
-                                        .first_transaction = transaction,
-                                        .worst_time_ns = time_ns,
-                                        .worst_transaction = transaction};
-        } else if (value_ns < violation->worst_ns) {
-            violation->worst_ns = value_ns;
-            violation->worst_time_ns = time_ns;
-            violation->worst_transaction = transaction;
+        count += bin.samples;
+        if (bin.first_sample < first->first_sample) {
+            first = &bin;
         }
-        ++violation->count;
     }
+    const TimingStatistic::Bin& worst = bins.front();
+    return TimingViolation{.count = count,
+                           .worst_ns = worst.value_ns,
+                           .first_time_ns = first->first_place.time_ns,
+                           .first_transaction = first->first_place.transaction,
+                           .worst_time_ns = worst.first_place.time_ns,
+                           .worst_transaction = worst.first_place.transaction};
 }
 
 bool TimingMonitor::meets(BusMode mode) const
 {
-    for (const auto& violation : violations_[static_cast<std::size_t>(mode)]) {
-        if (violation) {
+    for (const TimingParameter parameter : kTimingParameters) {
+        if (violation(mode, parameter)) {
             return false;
         }
     }

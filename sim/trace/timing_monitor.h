@@ -30,16 +30,14 @@ public:
     explicit TimingMonitor(bool scl = true, bool sda = true);
 
     void on_signal(std::uint64_t time_ns, Signal signal, bool level) override;
+    std::uint32_t signals() const override { return signal_bit(Signal::Scl) | signal_bit(Signal::Sda); }
 
     const TimingStatistic& statistic(TimingParameter parameter) const
     {
         return statistics_[index(parameter)];
     }
     // Set when the parameter broke the mode's limit at least once.
-    const std::optional<TimingViolation>& violation(BusMode mode, TimingParameter parameter) const
-    {
-        return violations_[static_cast<std::size_t>(mode)][index(parameter)];
-    }
+    std::optional<TimingViolation> violation(BusMode mode, TimingParameter parameter) const;
     bool meets(BusMode mode) const;
 
     // SCL frequency in Hz from the clock periods; 0 before two bit clocks.
@@ -61,12 +59,8 @@ private:
         return static_cast<std::size_t>(parameter);
     }
 
-    void measure(const Interval& interval);
-
     IntervalMeter meter_;
     std::array<TimingStatistic, kTimingParameterCount> statistics_{};
-    std::array<std::array<std::optional<TimingViolation>, kTimingParameterCount>, kBusModeCount>
-        violations_{};
 };
 
 }  // namespace lptbus::sim::trace

@@ -1,19 +1,36 @@
 #include "sim/trace/timing_statistic.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace lptbus::sim::trace {
 
-void TimingStatistic::add_to_bin(std::uint64_t value_ns)
+// Not the last value: the one before it, or a search.
+void TimingStatistic::add_again(std::uint64_t value_ns, const SamplePlace& place)
+{
+    if (before_last_ < bins_.size() && bins_[before_last_].value_ns == value_ns) {
+        ++bins_[before_last_].samples;
+        ++count_;
+        std::swap(last_, before_last_);
+        return;
+    }
+    add_to_bin(value_ns, place);
+}
+
+void TimingStatistic::add_to_bin(std::uint64_t value_ns, const SamplePlace& place)
 {
     const auto at = std::lower_bound(bins_.begin(), bins_.end(), value_ns,
                                      [](const Bin& bin, std::uint64_t value) { return bin.value_ns < value; });
-    last_ = static_cast<std::size_t>(at - bins_.begin());
+    const auto bin = static_cast<std::size_t>(at - bins_.begin());
     if (at != bins_.end() && at->value_ns == value_ns) {
         ++at->samples;
     } else {
-        bins_.insert(at, Bin{value_ns, 1});
+        bins_.insert(at, Bin{value_ns, 1, count_, place});
+        if (last_ >= bin) ++last_;  // moved up by the insertion
     }
+    before_last_ = last_;
+    last_ = bin;
+    ++count_;
 }
 
 std::uint64_t TimingStatistic::typical_ns() const

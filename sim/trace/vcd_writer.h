@@ -41,6 +41,12 @@ private:
     void append(std::string_view text);
     void append_time(std::uint64_t time_ns);
     void append_value(Signal signal, bool level);
+    void on_signal_at_new_time(std::uint64_t time_ns, Signal signal, bool level);
+    char* put_time(char* at, std::uint64_t time_ns);
+    // Out of line, so that a time stamp in the same millisecond saves no
+    // registers.
+    [[gnu::noinline]] char* put_time_in_new_millisecond(char* at, std::uint64_t time_ns);
+    static char* put_value(char* at, Signal signal, bool level);
 
     std::ostream& out_;
     // Filled in place and handed on in blocks: a change costs a few stores.
@@ -48,6 +54,12 @@ private:
     std::size_t used_ = 0;
     SignalLevels levels_;
     std::uint64_t time_ns_;
+    // Time only moves on: the digits above the last six are kept as text
+    // for the millisecond they stand for, and redone when it passes.
+    std::uint64_t millisecond_start_ns_ = 0;
+    std::uint64_t millisecond_end_ns_ = 0;
+    std::array<char, 16> millisecond_digits_{};
+    std::size_t millisecond_length_ = 0;
 };
 
 }  // namespace lptbus::sim::trace

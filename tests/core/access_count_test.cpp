@@ -1,9 +1,12 @@
-// What each classic operation costs on the wire: port accesses by register
-// and direction, expander transactions and sleeps, with the display ready at
-// once. One more or one fewer access is a change of the protocol.
+// What each display and bus operation costs on the wire: port accesses by
+// register and direction, expander transactions and sleeps, with the display
+// ready at once and, for the streamed display driver, a clock that moves on
+// 1 us with every port access. One more or one fewer access is a change of
+// the protocol.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -16,8 +19,14 @@ namespace lptbus::test {
 namespace {
 
 constexpr int kTextLength = 16;
+constexpr int kSmallRows = 2;
+constexpr int kLargeColumns = 20;
+constexpr int kLargeRows = 4;
 constexpr int kFirstRowAddress = 0x00;
 constexpr int kSetAddressRow0 = 0x80;
+constexpr int kDisplayAddress = 0x38;  // the expander at sub-address 0
+constexpr unsigned long long kNsPerAccess = 1000;
+constexpr const char *kRowText = "0123456789ABCDEFGHIJ";
 
 // Accesses per register (data, status, control) in each direction.
 using PerRegister = std::array<int, port::kControlOffset + 1>;
@@ -67,10 +76,29 @@ void after_a_byte()
 
 char text[32];
 int value;
+lptbus_lcd streamed;
+
+// The streamed driver on a display of this size, initialised.
+void streamed_display(int columns, int rows)
+{
+    lptbus_lcd_pins pins;
+    lptbus_lcd_wiring(LPTBUS_LCD_CLASSIC, &pins);
+    lptbus_lcd_setup(&streamed, kDisplayAddress, &pins, columns, rows);
+    lptbus_lcd_init(&streamed);
+}
+void streamed_16x2() { streamed_display(kTextLength, kSmallRows); }
+void streamed_20x4() { streamed_display(kLargeColumns, kLargeRows); }
+
+void streamed_screen(int columns, int rows)
+{
+    const std::string row_text(kRowText, static_cast<std::size_t>(columns));
+    for (int row = 0; row < rows; ++row) lptbus_lcd_print_at(&streamed, row, 0, row_text.c_str());
+}
 
 // Each row: the operation at a port delay, then its reads and its writes
 // {data, status, control}, expander transactions and sleeps. At delay 0 an
-// expander transaction is 85 accesses and a display character 1,190.
+// expander transaction is 85 accesses and a display character 1,190 the
+// classic way, 226 streamed.
 const Operation kOperations[] = {
     {"iic_start", 0, [] { iic_start(); },
      {{0, 1, 0}, {4, 0, 0}, 1, 0}},
@@ -108,6 +136,18 @@ const Operation kOperations[] = {
      {{0, 2218, 0}, {5845, 0, 182}, 97, 10}},
     {"lcd_backlight", 0, [] { lcd_backlight(1); },
      {{0, 22, 0}, {61, 0, 2}, 1, 0}},
+    {"lptbus_lcd_print_1", 0, [] { lptbus_lcd_print(&streamed, "A"); },
+     {{0, 56, 0}, {169, 0, 1}, 1, 0}, streamed_16x2},
+    {"lptbus_lcd_print_1", 4, [] { lptbus_lcd_print(&streamed, "A"); },
+     {{712, 56, 0}, {169, 0, 1}, 1, 0}, streamed_16x2},
+    {"lptbus_lcd_print_at_16", 0, [] { streamed_screen(kTextLength, 1); },
+     {{0, 632, 0}, {1897, 0, 1}, 1, 0}, streamed_16x2},
+    {"lptbus_lcd_print_at_16", 4, [] { streamed_screen(kTextLength, 1); },
+     {{7880, 632, 0}, {1897, 0, 1}, 1, 0}, streamed_16x2},
+    {"streamed_screen_16x2", 0, [] { streamed_screen(kTextLength, kSmallRows); },
+     {{0, 1273, 0}, {3821, 0, 2}, 2, 0}, streamed_16x2},
+    {"streamed_screen_20x4", 0, [] { streamed_screen(kLargeColumns, kLargeRows); },
+     {{0, 3131, 0}, {9397, 0, 4}, 4, 0}, streamed_20x4},
 };
 
 // A transaction is counted at its START: "S 70 A 38 A P".
@@ -120,16 +160,32 @@ int starts_in(const std::string &line)
 
 class AccessCount : public OpenPortTest, public ::testing::WithParamInterface<Operation> {
 protected:
+    AccessCount() { lptbus_set_clock(elapsed_ns, this); }
+    ~AccessCount() override { lptbus_set_clock(nullptr, nullptr); }
+
+    static unsigned long long elapsed_ns(void *context)
+    {
+        const auto &self = *static_cast<const AccessCount *>(context);
+        return (self.taken_ + self.port.accesses.size()) * kNsPerAccess;
+    }
+
+    std::vector<Access> take_accesses()
+    {
+        std::vector<Access> taken = port.take();
+        taken_ += taken.size();
+        return taken;
+    }
+
     Cost measure(const Operation &operation)
     {
         set_port_delay(operation.delay);
         operation.before();
-        port.take();
+        take_accesses();
         port.sleeps.clear();
         bus.take_transactions();
         operation.run();
         Cost cost;
-        for (const Access &access : port.take()) {
+        for (const Access &access : take_accesses()) {
             auto &counts = access.kind == Access::Read ? cost.reads : cost.writes;
             ++counts[static_cast<std::size_t>(access.address - FakePort::kLpt1)];
         }
@@ -141,6 +197,7 @@ protected:
     ScriptedBus bus{port};
     Expander &chip = bus.add_expander(0);
     ScriptedDisplay display{chip};
+    std::uint64_t taken_ = 0;  // accesses before the ones in the port's log
 };
 
 TEST_P(AccessCount, IsExactlyAsBefore)
@@ -154,7 +211,7 @@ std::string operation_name(const ::testing::TestParamInfo<Operation> &operation)
     return std::string(operation.param.name) + "_delay" + std::to_string(operation.param.delay);
 }
 
-INSTANTIATE_TEST_SUITE_P(ClassicOperations, AccessCount, ::testing::ValuesIn(kOperations), operation_name);
+INSTANTIATE_TEST_SUITE_P(Operations, AccessCount, ::testing::ValuesIn(kOperations), operation_name);
 
 }  // namespace
 }  // namespace lptbus::test
