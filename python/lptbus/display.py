@@ -6,7 +6,7 @@ from __future__ import annotations
 from typing import TYPE_CHECKING, Any, Optional, Sequence
 
 from . import _native
-from .errors import ERROR_ARGUMENT, OK, Error, check
+from .errors import ERROR_ARGUMENT, ERROR_TIMEOUT, OK, BusTimeout, Error, check
 
 if TYPE_CHECKING:
     from .bus import Bus
@@ -185,6 +185,9 @@ class Display:
             status, value = min(result, OK), result
         if status == ERROR_ARGUMENT:
             raise ValueError(f"cannot {what} on a {self.columns}x{self.rows} display")
+        if status == ERROR_TIMEOUT:
+            raise BusTimeout(f"cannot {what}: SCL was held low past the clock-stretch bound, "
+                             "or the display's busy flag stayed set")
         check(status, self.address, _DATA_BYTE)
         return value
 
