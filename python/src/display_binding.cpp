@@ -3,13 +3,13 @@
 // the library's result code handed back for the package to raise from.
 #include <array>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
 #include <pybind11/stl.h>
 
 #include "bindings.h"
+#include "lcd_choice.h"
 #include "library_call.h"
 #include "lptbus.h"
 
@@ -19,27 +19,20 @@ namespace py = pybind11;
 
 namespace {
 
-struct WiringName {
-    std::string_view name;
-    int wiring;
-};
-
-constexpr std::array<WiringName, 2> kWirings = {{
-    {"classic", LPTBUS_LCD_CLASSIC},
-    {"backpack", LPTBUS_LCD_BACKPACK},
-}};
-
 constexpr int kCustomCharacterRows = 8;
 constexpr int kCursorHere = -1;  // row and column of a write that goes where the cursor is
 
 lptbus_lcd_pins pins_of(const std::string& wiring)
 {
-    for (const WiringName& known : kWirings) {
-        if (known.name != wiring) continue;
-        lptbus_lcd_pins pins{};
-        if (lptbus_lcd_wiring(known.wiring, &pins) == LPTBUS_OK) return pins;
+    lptbus_lcd_pins pins{};
+    const auto preset = tool::wiring_named(wiring);
+    if (!preset || lptbus_lcd_wiring(*preset, &pins) != LPTBUS_OK) {
+        std::string message = "no display wiring called '";
+        message += wiring;
+        message += "': 'classic' or 'backpack'";
+        throw py::value_error(message);
     }
-    throw py::value_error("no display wiring called '" + wiring + "': 'classic' or 'backpack'");
+    return pins;
 }
 
 // One display: the driver's state for it, handed to every call.
