@@ -11,7 +11,8 @@ from typing import Optional, Sequence, Union
 from . import _native
 from .bench import active_bench
 from .display import Display
-from .errors import ERROR_NACK_ADDRESS, ERROR_NO_DEVICE, OK, AdapterNotFound, Error, NoAcknowledge, PortAccessError, check
+from .errors import (ERROR_NACK_ADDRESS, ERROR_NO_DEVICE, OK, AdapterNotFound, Error, NoAcknowledge,
+                     PortAccessError, check)
 
 __all__ = ["Bus", "Expander", "open", "current_bus"]
 
