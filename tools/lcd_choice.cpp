@@ -49,6 +49,14 @@ bool LcdChoice::classic() const
     return address == kClassicDisplayAddress && wiring == LPTBUS_LCD_CLASSIC;
 }
 
+std::optional<int> wiring_named(std::string_view name)
+{
+    const auto* found =
+        std::find_if(kWirings.begin(), kWirings.end(), [name](const WiringName& w) { return w.name == name; });
+    if (found == kWirings.end()) return std::nullopt;
+    return found->wiring;
+}
+
 std::optional<LcdChoice> parse_lcd_choice(std::string_view text)
 {
     const auto colon = text.find(':');
@@ -56,11 +64,9 @@ std::optional<LcdChoice> parse_lcd_choice(std::string_view text)
     if (!address || *address > kMaxByte) return std::nullopt;
     LcdChoice choice{static_cast<int>(*address), LPTBUS_LCD_CLASSIC};
     if (colon != std::string_view::npos) {
-        const std::string_view name = text.substr(colon + 1);
-        const auto* found = std::find_if(kWirings.begin(), kWirings.end(),
-                                         [name](const WiringName& w) { return w.name == name; });
-        if (found == kWirings.end()) return std::nullopt;
-        choice.wiring = found->wiring;
+        const auto wiring = wiring_named(text.substr(colon + 1));
+        if (!wiring) return std::nullopt;
+        choice.wiring = *wiring;
     }
     if (!library_takes(choice)) return std::nullopt;
     return choice;

@@ -22,6 +22,10 @@ struct LcdChoice {
 
 inline constexpr std::string_view kDefaultLcd = "0x38:classic";
 
+// The wiring preset of that name ("classic", "backpack"), as
+// LPTBUS_LCD_CLASSIC or LPTBUS_LCD_BACKPACK; nothing for another name.
+std::optional<int> wiring_named(std::string_view name);
+
 // "0x27:backpack", "0x3F" (classic wiring); nothing for another address or
 // wiring.
 std::optional<LcdChoice> parse_lcd_choice(std::string_view text);

@@ -35,6 +35,18 @@ def _close_bus() -> None:
         bus.close()
 
 
+def _fit_display_expander(mask: int, placements: list[tuple[str, int, str]], address: int) -> int:
+    """Fits the expander the display hangs on: the classic one at that
+    sub-address, or a PCF8574 unless ``devices`` already put something
+    there (an expander of its own, or a clash the bench will name)."""
+    sub_address = address - _CLASSIC_EXPANDER_BASE
+    if 0 <= sub_address < _CLASSIC_EXPANDER_COUNT:
+        return mask | 1 << sub_address
+    if all(placed != address for _, placed, _ in placements):
+        placements.append(("pcf8574", address, ""))
+    return mask
+
+
 def active_bench() -> Optional["Bench"]:
     """The bench entered last and not yet left, or None."""
     with _active_lock:
@@ -141,8 +153,12 @@ class Bench:
     geometry
         The display's glass: "16x1", "16x2", "20x2", "20x4" or "40x2".
     display, display_address, display_wiring
-        Whether a display module is fitted, on the pins of which expander,
-        wired "classic" or "backpack".
+        Whether a display module is fitted, on the pins of the expander at
+        which 7-bit address (0x38, the classic board, unless told), wired
+        "classic" or "backpack". That expander is fitted with it: the
+        classic one at its sub-address, or a PCF8574 at 0x20-0x27 unless
+        ``devices`` names one there, e.g.
+        ``Bench(display_address=0x27, display_wiring="backpack")``.
     access_ns
         Simulated time of one port access.
     """
@@ -162,6 +178,8 @@ class Bench:
         for name, addresses in (devices or {}).items():
             for address in ([addresses] if isinstance(addresses, int) else addresses):
                 placements.append((name, address, ""))
+        if display:
+            mask = _fit_display_expander(mask, placements, display_address)
         self._handle = _native.BenchHandle(mask, placements, dict(faults or {}), geometry, display,
                                            display_address, display_wiring, access_ns)
         self._display = display

@@ -11,20 +11,13 @@ from typing import Optional, Sequence, Union
 from . import _native
 from .bench import active_bench
 from .display import Display
-from .errors import AdapterNotFound, BusTimeout, Error, NoAcknowledge, PortAccessError
+from .errors import (ERROR_NACK_ADDRESS, ERROR_NO_DEVICE, OK, AdapterNotFound, Error, NoAcknowledge,
+                     PortAccessError, check)
 
 __all__ = ["Bus", "Expander", "open", "current_bus"]
 
 Bytes = Union[bytes, bytearray, Sequence[int]]
 Message = tuple[int, Union[Bytes, int]]
-
-# The library's result codes (include/lptbus.h).
-_OK = 0
-_ERROR_NO_DEVICE = -1
-_ERROR_NACK_ADDRESS = -9
-_ERROR_NACK_DATA = -10
-_ERROR_TIMEOUT = -11
-_ERROR_NOT_OPEN = -12
 
 _HIGHEST_ADDRESS = 0x7F
 _LONGEST_MESSAGE = 0xFFFF
@@ -68,8 +61,8 @@ def open(port: int = 0, *, delay: Optional[int] = None) -> "Bus":
         real = active_bench() is None
         if real:
             code, reason = _native.port_open(port)
-            if code != _OK:
-                if code == _ERROR_NO_DEVICE:
+            if code != OK:
+                if code == ERROR_NO_DEVICE:
                     raise AdapterNotFound(reason)
                 raise PortAccessError(reason, code)
         if delay is not None:
@@ -85,15 +78,8 @@ def open(port: int = 0, *, delay: Optional[int] = None) -> "Bus":
 
 
 def _check(status: int, message_addresses: Sequence[int], message: int, index: int) -> None:
-    if status == _OK:
-        return
-    if status in (_ERROR_NACK_ADDRESS, _ERROR_NACK_DATA):
-        raise NoAcknowledge(message_addresses[message], index)
-    if status == _ERROR_TIMEOUT:
-        raise BusTimeout()
-    if status == _ERROR_NOT_OPEN:
-        raise AdapterNotFound("the adapter is gone: open the bus again")
-    raise Error(f"the transfer failed with code {status}")
+    if status != OK:
+        check(status, message_addresses[message] if 0 <= message < len(message_addresses) else 0, index)
 
 
 def _address(address: int) -> int:
@@ -188,7 +174,7 @@ class Bus:
             result = _native.transfer(native)
             status, message = result[0], result[1]
             tries += 1
-            if not retry or status != _ERROR_NACK_ADDRESS or message != 0:
+            if not retry or status != ERROR_NACK_ADDRESS or message != 0:
                 return result
             if tries > self.address_retries and time.monotonic() >= deadline:
                 return result
@@ -212,7 +198,7 @@ class Bus:
         if self._closed:
             raise Error("the bus is closed")
         status, message, index, _ = self._send([(_address(address), b"")], retry=False)
-        if status == _ERROR_NACK_ADDRESS:
+        if status == ERROR_NACK_ADDRESS:
             return False
         _check(status, [address], message, index)
         return True
@@ -229,17 +215,24 @@ class Bus:
         assert address is not None
         return Expander(self, _address(address))
 
-    def display(self, address: int = _CLASSIC_EXPANDER_BASE, wiring: str = "classic") -> Display:
-        """The HD44780 display on the expander at ``address``.
+    def display(self, address: int = _CLASSIC_EXPANDER_BASE, wiring: str = "classic",
+                geometry: str = "16x2") -> Display:
+        """The HD44780 display on the PCF8574 at ``address`` (0x20-0x27 or
+        0x38-0x3F), in 4-bit mode.
 
-        With no arguments, the classic wiring on the expander at 0x38, as
-        the classic functions drive it. ``wiring="backpack"`` is the common
-        PCF8574 backpack (RS P0, R/W P1, E P2, backlight P3, DB4-DB7 P4-P7).
-        Raises :class:`NoAcknowledge` when no expander answers there.
+        With no arguments, the classic board: the classic wiring (E P0,
+        R/W P1, RS P2, backlight P3, DB4-DB7 P4-P7) on the expander at 0x38.
+        ``wiring="backpack"`` is the common PCF8574 backpack (RS P0, R/W P1,
+        E P2, backlight P3, DB4-DB7 P4-P7). ``geometry`` is columns x rows:
+        8, 16, 20, 24 or 40 columns on 1 or 2 rows, or 16 or 20 on 4.
+
+        Raises :class:`NoAcknowledge` when no expander answers there, and
+        ValueError for an address, wiring or geometry the driver does not take.
         """
+        display = Display(self, address, wiring, geometry)
         if not self.probe(address):
             raise NoAcknowledge(address)
-        return Display(self, address, wiring)
+        return display
 
 
 class Expander:

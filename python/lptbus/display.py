@@ -1,104 +1,195 @@
-"""The HD44780 character display on a PCF8574 expander."""
+"""The HD44780 character display on a PCF8574 expander, driven by the
+library's streamed display driver."""
 
 from __future__ import annotations
 
-from typing import TYPE_CHECKING, Optional
+from typing import TYPE_CHECKING, Any, Optional, Sequence
 
 from . import _native
-from .errors import Error
+from .errors import ERROR_ARGUMENT, ERROR_TIMEOUT, OK, BusTimeout, Error, check
 
 if TYPE_CHECKING:
     from .bus import Bus
 
 __all__ = ["Display"]
 
-_CLASSIC_ADDRESS = 0x38  # the classic wiring hangs on the expander at sub-address 0
-_ROW_STARTS = (0x00, 0x40, 0x14, 0x54)  # DDRAM address of each row's first column
-_DDRAM_SIZE = 0x80
-_CLEAR_DISPLAY = 0x01
 _ENCODING = "latin-1"  # one byte per character code
+_DATA_BYTE = None  # the driver does not say which byte of its stream was refused
+
+
+def _geometry(geometry: str) -> tuple[int, int]:
+    columns, _, rows = geometry.lower().partition("x")
+    if not (columns.isdigit() and rows.isdigit()):
+        raise ValueError(f"a geometry is columns x rows, such as '16x2', not {geometry!r}")
+    return int(columns), int(rows)
 
 
 class Display:
-    """An HD44780 display in 4-bit mode; get one from :meth:`Bus.display`.
+    """An HD44780 display in 4-bit mode on a PCF8574; get one from
+    :meth:`Bus.display`.
 
-    Each method is one turn on the bus: no other thread's traffic lands
-    inside it. Failures raise :class:`lptbus.Error`.
+    Each method is one turn on the bus, most of them one I2C transaction:
+    no other thread's traffic lands inside it. Failures raise
+    :class:`NoAcknowledge` (``index`` None for a refused data byte),
+    :class:`BusTimeout` (also for a display whose busy flag stays set) or
+    another :class:`lptbus.Error`; arguments outside the geometry raise
+    ValueError.
+
+    Characters are the display's codes 0-255, one Latin-1 character each;
+    codes 0-7 are the custom characters of :meth:`define_char`.
+
+    The driver remembers the expander's pins as it last wrote them. After
+    writing the same expander by other means (:mod:`lptbus.classic`, an
+    :class:`Expander`), call :meth:`init` again.
     """
 
-    def __init__(self, bus: "Bus", address: int = _CLASSIC_ADDRESS, wiring: str = "classic") -> None:
-        if wiring != "classic" or address != _CLASSIC_ADDRESS:
-            raise Error(f"the {wiring} wiring at 0x{address:02X} needs a newer lptbus library "
-                        "(this one drives the classic wiring at 0x38 only)")
+    def __init__(self, bus: "Bus", address: int, wiring: str = "classic", geometry: str = "16x2") -> None:
+        columns, rows = _geometry(geometry)
+        self._handle = _native.DisplayHandle(address, wiring, columns, rows)
         self._bus = bus
         self.address = address
         """The 7-bit address of the expander the display hangs on."""
         self.wiring = wiring
-        """How the display hangs on the expander's pins."""
+        """How the display hangs on the expander's pins: "classic" or "backpack"."""
+        self.columns = columns
+        """Characters per row."""
+        self.rows = rows
+        """Rows of characters."""
+        self._cursor = False
+        self._blink = False
+        self._visible = True
+        self._backlight = True
+        self._left_to_right = True
 
     def init(self) -> None:
-        """Initialises the display: 4-bit mode, two lines, cleared, cursor on, backlight on."""
-        _native.classic.lcd_init()
-        self._check_answer()
+        """Initialises the display, whatever mode it was in: 4-bit, the
+        geometry's lines, cleared, text shown, cursor and blink off, left to
+        right, backlight on."""
+        self._run("initialise the display", "init")
+        self._cursor, self._blink, self._visible, self._backlight, self._left_to_right = (
+            False, False, True, True, True)
 
     def clear(self) -> None:
-        """Clears the display and puts the cursor home."""
-        self.instruction(_CLEAR_DISPLAY)
+        """Blanks the display and puts the cursor at row 0, column 0."""
+        self._run("clear the display", "clear")
 
-    def instruction(self, code: int) -> None:
-        """Sends one HD44780 instruction byte."""
-        if not 0 <= code <= 0xFF:
-            raise ValueError(f"an instruction is a byte, not 0x{code:X}")
-        if _native.classic.lcd_instr(code) == 0:
-            raise Error(f"the display did not take instruction 0x{code:02X} (busy, or not acknowledged)")
+    def home(self) -> None:
+        """Puts the cursor at row 0, column 0 and undoes any scrolling."""
+        self._run("send the cursor home", "home")
+
+    def set_cursor(self, row: int, col: int) -> None:
+        """Moves the cursor to row, col within the geometry."""
+        self._run(f"move to row {row}, column {col}", "set_cursor", row, col)
 
     def print(self, text: str, row: Optional[int] = None, col: Optional[int] = None) -> None:
-        """Writes text at row/col, or where the cursor is when neither is given.
+        """Writes text at row/col (either one alone counts the other as 0),
+        or where the cursor is when neither is given.
 
-        Characters are the display's codes 0-255, given as one Latin-1
-        character each.
+        The text does not wrap: past a row's end it goes to display memory
+        that is not shown.
         """
-        address = -1 if row is None and col is None else self._ddram(row or 0, col or 0)
         data = text.encode(_ENCODING)
-        failed = _native.lcd_write(data, address)
-        if failed == -2:
-            raise Error(f"the display did not take the address 0x{address:02X} (busy, or not acknowledged)")
-        if failed >= 0:
-            raise Error(f"the display did not take character {failed} of {text!r} (busy, or not acknowledged)")
+        if row is None and col is None:
+            self._run(f"write {text!r}", "write", data)
+        else:
+            self._run(f"write {text!r} at row {row or 0}, column {col or 0}", "write", data, row or 0, col or 0)
 
-    def read(self, row: int = 0, col: int = 0, count: int = 1) -> str:
-        """Reads count characters from the display's memory from row/col on."""
-        if count < 0:
-            raise ValueError("count must not be negative")
-        return _native.lcd_read(self._ddram(row, col), count).decode(_ENCODING)
+    def read(self, row: int = 0, col: int = 0, count: Optional[int] = None) -> str:
+        """Reads count characters from the display's memory from row/col on,
+        by default to the row's end; the cursor is left after them."""
+        if count is None:
+            count = max(self.columns - col, 0)
+        data: bytes = self._run(f"read {count} characters from row {row}, column {col}", "read", row, col, count)
+        return data.decode(_ENCODING)
+
+    def scroll_left(self) -> None:
+        """Shifts the whole display one position to the left."""
+        self._run("scroll the display", "scroll", False)
+
+    def scroll_right(self) -> None:
+        """Shifts the whole display one position to the right."""
+        self._run("scroll the display", "scroll", True)
+
+    def define_char(self, index: int, rows: Sequence[int]) -> None:
+        """Defines custom character ``index`` (0-7; printed as chr(index)):
+        eight rows of five dots, top first, bit 4 the leftmost dot. The
+        cursor stays where it was."""
+        self._run(f"define custom character {index}", "define_char", index, list(rows))
+
+    @property
+    def address_counter(self) -> int:
+        """The display's address counter (where the next character goes,
+        0-127), read with the busy flag."""
+        counter: int = self._run("read the address counter", "address")
+        return counter
+
+    @property
+    def cursor(self) -> bool:
+        """The underline cursor: set it to show or hide it."""
+        return self._cursor
+
+    @cursor.setter
+    def cursor(self, on: bool) -> None:
+        self._run("switch the cursor", "cursor", bool(on))
+        self._cursor = bool(on)
+
+    @property
+    def blink(self) -> bool:
+        """The blinking block cursor: set it to switch it on or off."""
+        return self._blink
+
+    @blink.setter
+    def blink(self, on: bool) -> None:
+        self._run("switch the blinking cursor", "blink", bool(on))
+        self._blink = bool(on)
+
+    @property
+    def visible(self) -> bool:
+        """Whether the text is shown: hiding it keeps the display's memory."""
+        return self._visible
+
+    @visible.setter
+    def visible(self, on: bool) -> None:
+        self._run("show or hide the text", "display", bool(on))
+        self._visible = bool(on)
 
     @property
     def backlight(self) -> bool:
         """The backlight: set it to switch it on or off."""
-        return _native.classic.get_lcd_BACKLIGHT() != 0
+        return self._backlight
 
     @backlight.setter
     def backlight(self, on: bool) -> None:
-        if _native.classic.lcd_backlight(1 if on else 0) == 0:
-            raise Error("the display's expander did not acknowledge the backlight")
+        self._run("switch the backlight", "backlight", bool(on))
+        self._backlight = bool(on)
 
     @property
-    def cursor(self) -> int:
-        """The address counter: where the next character goes."""
-        address = _native.classic.lcd_get_adress()
-        if address < 0:
-            raise Error("the display stayed busy")
-        return address
+    def left_to_right(self) -> bool:
+        """Which way text runs from the cursor: set False for right to left."""
+        return self._left_to_right
 
-    def _check_answer(self) -> None:
-        if _native.classic.lcd_get_adress() < 0:
-            raise Error("the display stayed busy")
+    @left_to_right.setter
+    def left_to_right(self, on: bool) -> None:
+        self._run("set the text direction", "entry", bool(on))
+        self._left_to_right = bool(on)
 
-    @staticmethod
-    def _ddram(row: int, col: int) -> int:
-        if not 0 <= row < len(_ROW_STARTS):
-            raise ValueError(f"rows run from 0 to 3, not {row}")
-        address = _ROW_STARTS[row] + col
-        if col < 0 or address >= _DDRAM_SIZE:
-            raise ValueError(f"column {col} is outside the display's memory")
-        return address
+    def _run(self, what: str, method: str, *args: object) -> Any:
+        """Calls the handle's method; raises for its result code and
+        returns what else it gave: the bytes of a read, the address counter."""
+        if self._bus.closed:
+            raise Error("the bus is closed")
+        result = getattr(self._handle, method)(*args)
+        if isinstance(result, tuple):
+            status, value = result
+        else:  # a result code, or a value that is never negative
+            status, value = min(result, OK), result
+        if status == ERROR_ARGUMENT:
+            raise ValueError(f"cannot {what} on a {self.columns}x{self.rows} display")
+        if status == ERROR_TIMEOUT:
+            raise BusTimeout(f"cannot {what}: SCL was held low past the clock-stretch bound, "
+                             "or the display's busy flag stayed set")
+        check(status, self.address, _DATA_BYTE)
+        return value
+
+    def __repr__(self) -> str:
+        return f"<Display 0x{self.address:02X} {self.wiring} {self.columns}x{self.rows}>"

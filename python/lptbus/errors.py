@@ -3,7 +3,18 @@ these, all under :class:`Error`."""
 
 from __future__ import annotations
 
+from typing import Optional
+
 __all__ = ["Error", "NoAcknowledge", "BusTimeout", "AdapterNotFound", "PortAccessError"]
+
+# The library's result codes (include/lptbus.h).
+OK = 0
+ERROR_NO_DEVICE = -1
+ERROR_ARGUMENT = -6
+ERROR_NACK_ADDRESS = -9
+ERROR_NACK_DATA = -10
+ERROR_TIMEOUT = -11
+ERROR_NOT_OPEN = -12
 
 
 class Error(Exception):
@@ -15,13 +26,19 @@ class NoAcknowledge(Error):
 
     ``address`` is the 7-bit address the transfer spoke to, ``index`` the
     byte it was refused at: -1 for the address itself (nobody there), else
-    the position of the data byte in its message.
+    the position of the data byte in its message; None for a data byte of a
+    display's stream, where the driver reports only that one was refused.
     """
 
-    def __init__(self, address: int, index: int = -1) -> None:
+    def __init__(self, address: int, index: Optional[int] = -1) -> None:
         self.address = address
         self.index = index
-        where = "its address" if index < 0 else f"byte {index}"
+        if index is None:
+            where = "a data byte"
+        elif index < 0:
+            where = "its address"
+        else:
+            where = f"byte {index}"
         super().__init__(f"no acknowledge from 0x{address:02X} at {where}")
 
 
@@ -52,3 +69,22 @@ class PortAccessError(Error):
         self.reason = reason
         self.code = code
         super().__init__(reason)
+
+
+def check(status: int, address: int, index: Optional[int] = -1) -> None:
+    """Raises the exception for a library result code (nothing for OK).
+
+    ``address`` and ``index`` go into a :class:`NoAcknowledge`; a refused
+    address always has index -1.
+    """
+    if status == OK:
+        return
+    if status == ERROR_NACK_ADDRESS:
+        raise NoAcknowledge(address)
+    if status == ERROR_NACK_DATA:
+        raise NoAcknowledge(address, index)
+    if status == ERROR_TIMEOUT:
+        raise BusTimeout()
+    if status == ERROR_NOT_OPEN:
+        raise AdapterNotFound("the adapter is gone: open the bus again")
+    raise Error(f"the library failed with code {status}")

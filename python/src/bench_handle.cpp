@@ -42,6 +42,10 @@ void BenchHandle::attach()
 {
     if (attached_) return;
     GuardedServices::instance().wrap(bench_.platform(), true);
+    // The display driver times the display by the bench's simulated clock,
+    // not the host's: the bench may run slower or faster than real time.
+    lptbus_get_clock(&found_clock_, &found_clock_context_);
+    lptbus_set_clock(sim::Bench::clock_ns, &bench_);
     attached_ = true;
 }
 
@@ -49,6 +53,7 @@ void BenchHandle::detach()
 {
     stop_trace();
     if (!attached_) return;
+    lptbus_set_clock(found_clock_, found_clock_context_);
     GuardedServices::instance().unwrap();
     attached_ = false;
 }

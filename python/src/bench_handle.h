@@ -1,6 +1,6 @@
 // A virtual bench as the Python package holds it: the bench itself, its
-// place in front of the library while it is attached, and the VCD it may be
-// recording.
+// place in front of the library (its port services and its clock) while it
+// is attached, and the VCD it may be recording.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +48,8 @@ public:
 private:
     sim::Bench bench_;
     bool attached_ = false;
+    unsigned long long (*found_clock_)(void*) = nullptr;  // the library's clock before attach()
+    void* found_clock_context_ = nullptr;
     std::ofstream trace_file_;
     std::unique_ptr<sim::trace::VcdCapture> trace_;
 };

@@ -7,6 +7,7 @@ namespace lptbus::python {
 
 void define_bench(pybind11::module_& module);
 void define_bus_functions(pybind11::module_& module);
+void define_display(pybind11::module_& module);
 void define_classic_functions(pybind11::module_& module);
 
 }  // namespace lptbus::python

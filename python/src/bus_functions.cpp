@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <tuple>
@@ -8,7 +7,6 @@
 #include <pybind11/stl.h>
 
 #include "bindings.h"
-#include "lcd/instructions.h"
 #include "library_call.h"
 #include "lptbus.h"
 #include "port_session.h"
@@ -60,38 +58,6 @@ TransferResult transfer(const std::vector<Message>& messages)
     return {status, where.message, where.byte, received};
 }
 
-// Sets the DDRAM address when one is given (>= 0), then writes the text one
-// character at a time. Returns the index of the first character the display
-// did not take (busy or not acknowledged), -1 when all went in, -2 when the
-// address instruction failed.
-int lcd_write(const std::string& text, int address)
-{
-    return library_call([&] {
-        if (address >= 0 && lcd_instr(lcd::kSetDdramAddress | address) == 0) return -2;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (lcd_wchar(static_cast<unsigned char>(text[i])) == 0) return static_cast<int>(i);
-        }
-        return -1;
-    });
-}
-
-// Reads count characters from address on, in pieces the classic read takes.
-py::bytes lcd_read(int address, int count)
-{
-    constexpr int kMostPerRead = 31;
-    const std::string text = library_call([&] {
-        std::string all;
-        for (int done = 0; done < count; done += kMostPerRead) {
-            const int piece = std::min(kMostPerRead, count - done);
-            char buffer[kMostPerRead + 1] = {};
-            lcd_read_str(piece, address + done, buffer);
-            all.append(buffer, static_cast<std::size_t>(piece));
-        }
-        return all;
-    });
-    return py::bytes(text);
-}
-
 }  // namespace
 
 void define_bus_functions(py::module_& module)
@@ -111,8 +77,6 @@ void define_bus_functions(py::module_& module)
     module.def("transfer", &transfer,
                "Messages (address, bytes to write | count to read) as one transaction: "
                "(status, failed message, failed byte, bytes read).");
-    module.def("lcd_write", &lcd_write, "Text at a DDRAM address (-1: where the cursor is).");
-    module.def("lcd_read", &lcd_read, "count characters from a DDRAM address on.");
 }
 
 }  // namespace lptbus::python

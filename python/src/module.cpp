@@ -10,5 +10,6 @@ PYBIND11_MODULE(_native, module)
     lptbus::python::GuardedServices::instance().set_main_thread(main_thread.attr("ident").cast<unsigned long>());
     lptbus::python::define_bench(module);
     lptbus::python::define_bus_functions(module);
+    lptbus::python::define_display(module);
     lptbus::python::define_classic_functions(module);
 }

@@ -1,5 +1,6 @@
 """Ctrl-C ends a long operation between port accesses."""
 
+import functools
 import os
 import signal
 import threading
@@ -20,12 +21,22 @@ def press_ctrl_c_after(seconds):
     return timer
 
 
-def test_ctrl_c_during_a_stretched_clock_raises_keyboard_interrupt():
-    with lptbus.Bench(faults={"scl_stretch_ns": STRETCH_NS}) as bench, lptbus.open() as bus:
+# Each prepares its operation on an open bus, before the clock is stretched.
+LONG_OPERATIONS = {
+    "transfer": lambda bus: functools.partial(bus.write, 0x38, bytes(1000)),
+    "display": lambda bus: functools.partial(bus.display().print, "x" * 80),
+}
+
+
+@pytest.mark.parametrize("prepare", LONG_OPERATIONS.values(), ids=LONG_OPERATIONS.keys())
+def test_ctrl_c_during_a_stretched_clock_raises_keyboard_interrupt(prepare):
+    with lptbus.Bench() as bench, lptbus.open() as bus:
+        operation = prepare(bus)
+        bench.set_faults(scl_stretch_ns=STRETCH_NS)
         timer = press_ctrl_c_after(0.5)
         started = time.monotonic()
         with pytest.raises(KeyboardInterrupt):
-            bus.write(0x38, bytes(1000))
+            operation()
         timer.join()
         assert time.monotonic() - started < 30
         bench.set_faults()

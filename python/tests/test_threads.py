@@ -41,3 +41,34 @@ def test_threads_hammering_one_bus_never_mix_transactions():
         assert t.data == (pattern(t.address)[-1:] if t.read else pattern(t.address))
     turns = sum(a.address != b.address for a, b in zip(transactions, transactions[1:]))
     assert turns > len(ADDRESSES), "the threads took turns on the bus"
+
+
+def test_a_display_shared_with_busy_threads_reads_back_its_own_text():
+    with lptbus.Bench(devices={"pcf8574": list(ADDRESSES)}, display_address=0x27,
+                      display_wiring="backpack") as bench, lptbus.open() as bus:
+        lcd = bus.display(0x27, wiring="backpack")
+        lcd.init()
+        failures = []
+        done = threading.Event()
+
+        def hammer(address):
+            try:
+                while not done.is_set():
+                    bus.write(address, pattern(address))
+            except Exception as error:  # reported below, in the main thread
+                failures.append(error)
+
+        threads = [threading.Thread(target=hammer, args=(a,)) for a in ADDRESSES[:2]]
+        for thread in threads:
+            thread.start()
+        try:
+            for n in range(ROUNDS // 4):
+                text = f"round {n:3d}"
+                lcd.print(text, row=n % 2, col=3)
+                assert lcd.read(row=n % 2, col=3, count=len(text)) == text
+        finally:
+            done.set()
+            for thread in threads:
+                thread.join()
+        assert failures == []
+        assert all(t.acknowledged for t in bench.transactions)

@@ -1,0 +1,116 @@
+// The display driver (lptbus_lcd_*) as the Python package's Display uses it:
+// one handle per display, every call one turn at the library's lock, with
+// the library's result code handed back for the package to raise from.
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <pybind11/stl.h>
+
+#include "bindings.h"
+#include "lcd_choice.h"
+#include "library_call.h"
+#include "lptbus.h"
+
+namespace lptbus::python {
+
+namespace py = pybind11;
+
+namespace {
+
+constexpr int kCustomCharacterRows = 8;
+constexpr int kCursorHere = -1;  // row and column of a write that goes where the cursor is
+
+lptbus_lcd_pins pins_of(const std::string& wiring)
+{
+    lptbus_lcd_pins pins{};
+    const auto preset = tool::wiring_named(wiring);
+    if (!preset || lptbus_lcd_wiring(*preset, &pins) != LPTBUS_OK) {
+        std::string message = "no display wiring called '";
+        message += wiring;
+        message += "': 'classic' or 'backpack'";
+        throw py::value_error(message);
+    }
+    return pins;
+}
+
+// One display: the driver's state for it, handed to every call.
+class DisplayHandle {
+public:
+    DisplayHandle(int address, const std::string& wiring, int columns, int rows)
+    {
+        const lptbus_lcd_pins pins = pins_of(wiring);
+        if (lptbus_lcd_setup(&lcd_, address, &pins, columns, rows) != LPTBUS_OK) {
+            throw py::value_error("the display driver takes a PCF8574 at 0x20-0x27 or 0x38-0x3F and 8, 16, 20, "
+                                  "24 or 40 columns on 1 or 2 rows, or 16 or 20 on 4");
+        }
+    }
+
+    // Runs one driver function on this display; its result code.
+    template <class Function, class... Args>
+    int call(Function function, Args... args)
+    {
+        return library_call([&] { return function(&lcd_, args...); });
+    }
+
+    // The text at row and column (kCursorHere: where the cursor is), in one
+    // transaction when it holds no character code 0 (the moving call takes
+    // a C string), else a move and the write.
+    int write(const std::string& text, int row, int column)
+    {
+        return library_call([&] {
+            const auto length = static_cast<int>(text.size());
+            if (row == kCursorHere) return lptbus_lcd_write(&lcd_, text.data(), length);
+            if (text.find('\0') == std::string::npos) return lptbus_lcd_print_at(&lcd_, row, column, text.c_str());
+            const int moved = lptbus_lcd_set_cursor(&lcd_, row, column);
+            return moved != LPTBUS_OK ? moved : lptbus_lcd_write(&lcd_, text.data(), length);
+        });
+    }
+
+    // (result, the characters read).
+    std::pair<int, py::bytes> read(int row, int column, int count)
+    {
+        if (count < 0) throw py::value_error("count must not be negative");
+        std::vector<char> buffer(static_cast<std::size_t>(count) + 1, '\0');
+        const int result = library_call([&] { return lptbus_lcd_read(&lcd_, row, column, buffer.data(), count); });
+        return {result, py::bytes(buffer.data(), static_cast<std::size_t>(count))};
+    }
+
+    int define_char(int index, const std::vector<int>& rows)
+    {
+        if (rows.size() != kCustomCharacterRows) throw py::value_error("a custom character has 8 rows");
+        std::array<unsigned char, kCustomCharacterRows> bitmap{};
+        for (std::size_t row = 0; row < bitmap.size(); ++row) bitmap[row] = static_cast<unsigned char>(rows[row]);
+        return library_call([&] { return lptbus_lcd_define_char(&lcd_, index, bitmap.data()); });
+    }
+
+private:
+    lptbus_lcd lcd_{};
+};
+
+}  // namespace
+
+void define_display(py::module_& module)
+{
+    using Handle = DisplayHandle;
+    py::class_<Handle>(module, "DisplayHandle", "A display on the driver lptbus_lcd_*; methods return result codes.")
+        .def(py::init<int, const std::string&, int, int>(), py::arg("address"), py::arg("wiring"),
+             py::arg("columns"), py::arg("rows"))
+        .def("init", [](Handle& d) { return d.call(lptbus_lcd_init); })
+        .def("clear", [](Handle& d) { return d.call(lptbus_lcd_clear); })
+        .def("home", [](Handle& d) { return d.call(lptbus_lcd_home); })
+        .def("set_cursor", [](Handle& d, int row, int column) { return d.call(lptbus_lcd_set_cursor, row, column); })
+        .def("write", &Handle::write, py::arg("text"), py::arg("row") = kCursorHere, py::arg("column") = kCursorHere)
+        .def("read", &Handle::read)
+        .def("cursor", [](Handle& d, bool on) { return d.call(lptbus_lcd_cursor, on ? 1 : 0); })
+        .def("blink", [](Handle& d, bool on) { return d.call(lptbus_lcd_blink, on ? 1 : 0); })
+        .def("display", [](Handle& d, bool on) { return d.call(lptbus_lcd_display, on ? 1 : 0); })
+        .def("scroll", [](Handle& d, bool right) { return d.call(lptbus_lcd_scroll, right ? 1 : 0); })
+        .def("entry", [](Handle& d, bool left_to_right) { return d.call(lptbus_lcd_entry, left_to_right ? 1 : 0); })
+        .def("backlight", [](Handle& d, bool on) { return d.call(lptbus_lcd_backlight, on ? 1 : 0); })
+        .def("define_char", &Handle::define_char)
+        .def("address", [](Handle& d) { return d.call(lptbus_lcd_address); });
+}
+
+}  // namespace lptbus::python
