@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,11 +31,14 @@ int run_action(Session& session, const Action& action)
     try {
         return action(session);
     } catch (const ToolError& e) {
-        // Nothing answers while SCL is held low: name that, not the symptom.
-        if (e.status() != kExitNoAnswer || e.about_lines() || !session.scl_held_by_another()) throw;
+        // Nothing answers while SCL is held low, or stretched longer than the
+        // library waits: name that, not the symptom.
+        if (e.status() != kExitNoAnswer || e.about_lines()) throw;
+        const std::optional<std::string> clock = session.clock_fault();
+        if (!clock) throw;
         // The symptom without its advice, which would mislead here.
         const std::string symptom = std::string(e.what()).substr(0, std::string_view(e.what()).find(": "));
-        std::string message = kSclHeldLow;
+        std::string message = *clock;
         message += ", so ";
         message += symptom;
         message += "; ";

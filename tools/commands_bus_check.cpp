@@ -1,6 +1,7 @@
 // selftest and recover: the two bus lines themselves.
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -95,6 +96,21 @@ std::string fault_in(const Step& step, const Levels& seen)
     return {};
 }
 
+Levels look()
+{
+    return {read_sda() != 0, read_scl() != 0};
+}
+
+// A slave may stretch the clock after we let SCL go: no fault as long as it
+// lets go within the library's wait.
+std::string clock_release_fault(int port)
+{
+    const std::optional<int> reads = raw::reads_until_scl_high(port, raw::kStretchProbeReads);
+    if (!reads) return "SCL stuck low";
+    if (*reads < raw::kSclWaitReads) return {};
+    return clock_stretched_past_bound(*reads, raw::kSclWaitReads);
+}
+
 void report(std::ostream& out, const Step& step, const Levels& seen, const std::string& fault)
 {
     char line[64];
@@ -130,8 +146,12 @@ int selftest(Session& session)
     std::string fault;
     for (const Step& step : kSelftestSteps) {
         perform(step);
-        const Levels seen{read_sda() != 0, read_scl() != 0};
-        fault = fault_in(step, seen);
+        Levels seen = look();
+        if (step.move == Move::Release && step.line == Line::Scl && !seen.scl) {
+            fault = clock_release_fault(port);
+            if (fault.empty()) seen = look();
+        }
+        if (fault.empty()) fault = fault_in(step, seen);
         report(session.out(), step, seen, fault);
         if (!fault.empty()) break;
     }
@@ -151,7 +171,6 @@ using port::kDataReleased;
 using port::kDataSclDriver;  // pulls SCL low
 
 constexpr int kRecoveryClocks = 9;
-constexpr int kSclWaitReads = 100'000;  // a stretching slave must let go within this
 
 // One clock pulse through the data register. False when SCL stays low.
 bool clock_pulse(int port, int delay)
@@ -160,10 +179,7 @@ bool clock_pulse(int port, int delay)
     raw::wait(port, delay);
     raw::write_data(port, kDataReleased);
     raw::wait(port, delay);
-    for (int reads = 0; reads < kSclWaitReads; ++reads) {
-        if (raw::scl_is_high(port)) return true;
-    }
-    return false;
+    return raw::reads_until_scl_high(port, raw::kSclWaitReads).has_value();
 }
 
 int recover(Session& session)

@@ -1,5 +1,7 @@
 // dump: the 256 registers of a device, as i2cdump shows them.
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -78,6 +80,11 @@ int dump(Session& session, const DumpArgs& args)
             text += shown(byte);
         }
         out << "   " << text << '\n';
+    }
+    // A table of nothing but XX is no dump, as a detect that found nothing.
+    if (std::none_of(registers.begin(), registers.end(), [](const auto& byte) { return byte.has_value(); })) {
+        throw no_answer("the device at " + hex_lower(args.address) +
+                        " answers its address but did not acknowledge a single register number");
     }
     return kExitOk;
 }

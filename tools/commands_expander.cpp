@@ -35,8 +35,14 @@ int set(Session& session, int sub_address, int value)
 {
     session.open_port();
     if (iic_tx_pcf8574(value, sub_address) == 0) {
-        throw no_answer("the expander at " + expander_name(sub_address) + " did not acknowledge " + hex_byte(value) +
-                        ": check its address pins and wiring, or run 'lptbus detect'");
+        // The write does not say which byte went unanswered; a read does.
+        int pins = 0;
+        if (_iic_rx_pcf8574(&pins, sub_address) == 0) {
+            throw no_answer("no expander answered at " + expander_name(sub_address) +
+                            ": check its address pins and wiring, or run 'lptbus detect'");
+        }
+        throw no_answer("the expander at " + expander_name(sub_address) + " answers its address but did not "
+                        "acknowledge " + hex_byte(value) + ": check that it is a PCF8574");
     }
     return kExitOk;
 }

@@ -1,7 +1,9 @@
 // lcd ...: the HD44780 display. The default display (--lcd 0x38:classic) is
 // driven by the classic lcd_ functions, exactly as they always were; another
 // --lcd, and print --stream, by the streamed driver.
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -31,6 +33,34 @@ struct PrintArgs {
     bool stream = false;
 };
 
+// The display does not wrap: text past a row's end goes to memory that row
+// does not show. Printed at the cursor, whose column the tool does not know
+// without asking the display, at least what a whole row cannot hold is lost.
+void warn_past_row_end(Session& session, std::size_t length, std::optional<int> row, std::optional<int> column)
+{
+    const sim::Geometry geometry = session.geometry();
+    const bool at_cursor = !row && !column;
+    const std::size_t room = static_cast<std::size_t>(geometry.columns - column.value_or(0));
+    if (length <= room) return;
+    std::string message = at_cursor ? "at least " : "";
+    message += std::to_string(length - room);
+    message += " of the text's ";
+    message += std::to_string(length);
+    message += " characters did not fit in ";
+    if (at_cursor) {
+        message += "the cursor's row";
+    } else {
+        message += "row ";
+        message += std::to_string(row.value_or(0));
+        message += " from column ";
+        message += std::to_string(column.value_or(0));
+    }
+    message += " of the ";
+    message += geometry.name();
+    message += " display and are not shown there (the display does not wrap to the next row)";
+    session.warn(message);
+}
+
 int print(Session& session, const PrintArgs& args)
 {
     const auto bytes = decode_escapes(args.text);
@@ -47,6 +77,7 @@ int print(Session& session, const PrintArgs& args)
     } else {
         driver_write_text(session, *bytes, row, column);
     }
+    warn_past_row_end(session, bytes->size(), row, column);
     return kExitOk;
 }
 
@@ -107,8 +138,10 @@ int backlight(Session& session, bool on)
     }
     session.open_port();
     if (lcd_backlight(on ? 1 : 0) == 0) {
-        throw no_answer("the display's expander at sub-address 0 did not acknowledge the backlight switch: "
-                        "check the display's wiring, or run 'lptbus detect'");
+        // The write does not say which byte went unanswered; a read does.
+        require_display(session);
+        throw no_answer("the display's expander at sub-address 0 answers its address but did not acknowledge "
+                        "the backlight switch: check that it is a PCF8574");
     }
     return kExitOk;
 }
@@ -151,7 +184,10 @@ void add_lcd_commands(CLI::App& app, CommandChoice& choice)
 
     auto print_args = std::make_shared<PrintArgs>();
     auto* print_cmd = lcd->add_subcommand("print", "Write text at the cursor, or at --at ROW,COL (or --row/--col)");
-    print_cmd->add_option("TEXT", print_args->text, "Text; \\xHH for any code, \\\\ for a backslash")->required();
+    std::string text_help = "Text, at most ";
+    text_help += std::to_string(kMaxText);
+    text_help += " characters; \\xHH for any code, \\\\ for a backslash";
+    print_cmd->add_option("TEXT", print_args->text, text_help)->required()->check(text_length());
     auto* row = print_cmd->add_option("--row", print_args->row, "Row, from 0")
                     ->transform(number_in(0, kMaxDdramAddress, "row"));
     auto* col = print_cmd->add_option("--col", print_args->column, "Column, from 0")

@@ -30,8 +30,12 @@ void with_driver(Session& session, const std::string& what, const std::function<
     case LPTBUS_ERROR_NACK_DATA:
         throw no_answer(what + ": " + expander_name(session) +
                         " answers its address but does not acknowledge data: check that it is a PCF8574");
-    case LPTBUS_ERROR_TIMEOUT:
-        throw no_answer(what + ": the bus clock stayed low, or the display stayed busy");
+    case LPTBUS_ERROR_TIMEOUT: {
+        // The clock, or the busy flag the driver waited on.
+        const std::optional<std::string> clock = session.clock_fault();
+        if (clock) throw line_fault(what + ": " + *clock + "; " + kSclAdvice);
+        throw no_answer(what + ": the display stayed busy: check its wiring and supply");
+    }
     default: throw setup_error(what + ": the display driver refused it (code " + std::to_string(result) + ")");
     }
 }

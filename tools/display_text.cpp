@@ -39,6 +39,20 @@ std::optional<std::string> decode_escapes(std::string_view text)
     return bytes;
 }
 
+CLI::Validator text_length()
+{
+    return CLI::Validator(
+        [](const std::string& text) -> std::string {
+            if (text.size() <= kMaxText) return {};
+            std::string message = "the text is ";
+            message += std::to_string(text.size());
+            message += " characters long; the most it may be is ";
+            message += std::to_string(kMaxText);
+            return message;
+        },
+        "", "text length");
+}
+
 std::string encode_escapes(std::string_view bytes)
 {
     std::string text;

@@ -50,4 +50,14 @@ inline constexpr const char* kSclHeldLow =
     "to ground)";
 inline constexpr const char* kSclAdvice = "run 'lptbus selftest'";
 
+// ... and when a device lets SCL go, but later than the library waits for it.
+inline std::string clock_stretched_past_bound(int reads, int bound)
+{
+    std::string message = "SCL is stretched past the clock-stretch bound: a device held it low for ";
+    message += std::to_string(reads);
+    message += " status reads after a clock pulse, and the library waits for ";
+    message += std::to_string(bound);
+    return message;
+}
+
 }  // namespace lptbus::tool

@@ -48,4 +48,19 @@ bool pulling_scl(int port)
     return (inp32(port + kDataOffset) & port::kDataSclDriver) != 0;
 }
 
+std::optional<int> reads_until_scl_high(int port, int limit)
+{
+    for (int reads = 1; reads <= limit; ++reads) {
+        if (scl_is_high(port)) return reads;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> stretch_after_pulse(int port, int limit)
+{
+    write_data(port, port::kDataSclDriver);
+    write_data(port, port::kDataReleased);
+    return reads_until_scl_high(port, limit);
+}
+
 }  // namespace lptbus::tool::raw

@@ -65,10 +65,16 @@ int Session::open_port()
     return open_port_;
 }
 
-bool Session::scl_held_by_another() const
+std::optional<std::string> Session::clock_fault() const
 {
-    if (open_port_ == 0) return false;
-    return !raw::pulling_scl(open_port_) && !raw::scl_is_high(open_port_);
+    if (open_port_ == 0) return std::nullopt;
+    const bool held = !raw::pulling_scl(open_port_) && !raw::scl_is_high(open_port_);
+    // A line held now may be a stretch that outlasted the library's wait.
+    if (held && !raw::reads_until_scl_high(open_port_, raw::kStretchProbeReads)) return kSclHeldLow;
+    const std::optional<int> reads = raw::stretch_after_pulse(open_port_, raw::kStretchProbeReads);
+    if (!reads) return kSclHeldLow;
+    if (*reads < raw::kSclWaitReads) return std::nullopt;
+    return clock_stretched_past_bound(*reads, raw::kSclWaitReads);
 }
 
 lptbus_lcd& Session::display_driver()
@@ -83,6 +89,12 @@ lptbus_lcd& Session::display_driver()
         driver_set_up_ = true;
     }
     return driver_;
+}
+
+void Session::warn(const std::string& message)
+{
+    out_.flush();
+    std::cerr << "lptbus: warning: " << message << '\n';
 }
 
 void Session::take_library_back()

@@ -8,6 +8,7 @@
 #include <iosfwd>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "backend.h"
@@ -49,10 +50,12 @@ public:
     // A command that ran init_iic itself tells the session what it found.
     void set_open_port(int address) { open_port_ = address; }
 
-    // After a failure: whether SCL reads low on the open port while the
-    // adapter lets go of it, i.e. something else on the bus holds it. Two
-    // register reads; false with no port open.
-    bool scl_held_by_another() const;
+    // After a failure: what is wrong with the clock line, when something is:
+    // held low by something else on the bus, or stretched longer than the
+    // library waits. A look at the line and, when it is free, one clock pulse
+    // with SDA released (no START or STOP) and at most raw::kStretchProbeReads
+    // status reads; nothing with no port open.
+    std::optional<std::string> clock_fault() const;
 
     // Something else (the delay finder) had the library on a bench of its
     // own: plug this backend back in and open the port afresh.
@@ -62,6 +65,10 @@ public:
     // write to it failed. A session that ends without this closes it too,
     // and only reports such a failure on standard error.
     void finish();
+
+    // A note on standard error after what the command printed so far, for
+    // something that went through but not as the user may expect.
+    void warn(const std::string& message);
 
     // Lines of the library's console text ("TimeOut busy") in this command
     // so far.

@@ -2,9 +2,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 
+#include "display_text.h"
 #include "tool_runner.h"
 
 namespace lptbus::tool::test {
@@ -120,6 +122,58 @@ TEST(ToolLcd, EscapesCarryCodesWithoutAKeyBothWays)
     const ToolRun run = run_tool({"--sim", "run", "-"}, "lcd init\nlcd print \"A\\x00\\xDF\\\\B\"\nlcd read 0 5\n");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr("\"A\\x00\\xDF\\\\B\"\n"));
+}
+
+// The display does not wrap: text past a row's end is written (the port
+// sees the same accesses) but not shown in that row, and the tool says how
+// many characters that was.
+struct RowEnd {
+    std::vector<std::string> arguments;
+    const char* warning;  // empty: none
+};
+
+class ToolPrintPastRowEnd : public ::testing::TestWithParam<RowEnd> {};
+
+TEST_P(ToolPrintPastRowEnd, SaysHowManyCharactersDidNotFit)
+{
+    std::vector<std::string> arguments = {"--sim", "--quiet", "--geometry"};
+    arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+    const ToolRun run = run_tool(arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string warning = GetParam().warning;
+    if (warning.empty()) {
+        EXPECT_EQ(run.err, "");
+    } else {
+        EXPECT_EQ(run.err, "lptbus: warning: " + warning +
+                               " display and are not shown there (the display does not wrap to the next row)\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ToolPrintPastRowEnd,
+    ::testing::Values(
+        RowEnd{{"16x2", "lcd", "print", "0123456789ABCDEFGH", "--at", "1,0"},
+               "2 of the text's 18 characters did not fit in row 1 from column 0 of the 16x2"},
+        RowEnd{{"16x2", "lcd", "print", "Hello", "--col", "12"},
+               "1 of the text's 5 characters did not fit in row 0 from column 12 of the 16x2"},
+        RowEnd{{"20x4", "lcd", "print", "--stream", "Hello", "--at", "3,17"},
+               "2 of the text's 5 characters did not fit in row 3 from column 17 of the 20x4"},
+        RowEnd{{"16x2", "lcd", "print", "0123456789ABCDEF\\x41"},
+               "at least 1 of the text's 17 characters did not fit in the cursor's row of the 16x2"},
+        RowEnd{{"20x4", "lcd", "print", "0123456789ABCDEFGHIJ", "--at", "2,0"}, ""},
+        RowEnd{{"16x1", "lcd", "print", "--stream", "0123456789ABCDEF"}, ""}));
+
+// The bus monitor keeps every transaction of a command for -v: the longest
+// text a command takes bounds them.
+TEST(ToolVerbose, ShowsEveryTransactionOfTheLongestText)
+{
+    const ToolRun run =
+        run_tool({"--sim", "-v", "--quiet", "--stats", "lcd", "print", std::string(kMaxText, 'x')});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::smatch stats;
+    ASSERT_TRUE(std::regex_search(run.err, stats, std::regex("stats: [0-9]+ port accesses, ([0-9]+) transaction")));
+    const auto lines = static_cast<std::size_t>(std::count(run.out.begin(), run.out.end(), '\n'));
+    EXPECT_EQ(lines, std::stoul(stats[1]));
 }
 
 // A script line is split into words with a shell's quoting; backslash

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include "display_text.h"
 #include "tool_runner.h"
 
 namespace lptbus::tool::test {
@@ -101,6 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{{"--sim", "--geometry", "20x4", "lcd", "print", "x", "--col", "20"}, 2,
                 "column 20 is outside the 20x4 display"},
         Refusal{{"--sim", "lcd", "print", "bad \\x4"}, 2, "has a broken escape"},
+        Refusal{{"--sim", "lcd", "print", std::string(kMaxText + 1, 'x')}, 2,
+                "TEXT: the text is 4097 characters long; the most it may be is 4096"},
         Refusal{{"--sim", "lcd", "read", "0x70", "20"}, 2, "runs past the last display address"},
         Refusal{{"--sim", "frobnicate"}, 2, "unknown command 'frobnicate': use one of detect, get"},
         Refusal{{"--sim", "lcd", "frobnicate"}, 2, "'frobnicate' is not a command of 'lcd': use one of init"},

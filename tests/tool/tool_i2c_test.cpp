@@ -91,10 +91,12 @@ TEST(ToolDump, ShowsRegistersThatRefuseAReadAsXX)
     const ToolRun run = run_tool({"--sim", "--device", kBench, "dump", "0x48"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr("00: e7 00 4b 50 e7 00 4b 50 e7 00 4b 50 e7 00 4b 50    ?.KP?.KP?.KP?.KP\n"));
-    // An expander that answers its address but takes no register number.
+    // An expander that answers its address but takes no register number:
+    // the table, and a failure, since nothing could be read.
     const ToolRun refusing = run_tool({"--sim", "--nack-data", "0", "dump", "0x38"});
-    ASSERT_EQ(refusing.status, 0) << refusing.err;
+    EXPECT_EQ(refusing.status, 1);
     EXPECT_THAT(refusing.out, HasSubstr("f0: XX XX XX XX XX XX XX XX XX XX XX XX XX XX XX XX    XXXXXXXXXXXXXXXX\n"));
+    EXPECT_THAT(refusing.err, HasSubstr("the device at 0x38 answers its address but did not acknowledge a single"));
 }
 
 TEST(ToolTransfer, ARepeatedStartRegisterReadDecodesWithSigrok)
