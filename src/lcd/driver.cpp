@@ -182,8 +182,10 @@ int define_character(lptbus_lcd *lcd, int index, const unsigned char *rows)
 
 int read(lptbus_lcd *lcd, int row, int column, char *buffer, int count)
 {
+    // The column is inside the row once cell_address has taken it, so the
+    // room left cannot overflow, whatever count is.
     if (!set_up(lcd) || buffer == nullptr || count < 0 || cell_address(*lcd, row, column) < 0 ||
-        column + count > lcd->columns) {
+        count > lcd->columns - column) {
         return LPTBUS_ERROR_ARGUMENT;
     }
     Stream stream(*lcd);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <cstdio>
 #include <string>
 
@@ -332,6 +333,7 @@ TEST(DriverFailure, BadArgumentsAreRefusedBeforeThePort)
     EXPECT_EQ(lptbus_lcd_define_char(&lcd, 8, rows), LPTBUS_ERROR_ARGUMENT);
     EXPECT_EQ(lptbus_lcd_define_char(&lcd, 0, nullptr), LPTBUS_ERROR_ARGUMENT);
     EXPECT_EQ(lptbus_lcd_read(&lcd, 0, 10, buffer, 7), LPTBUS_ERROR_ARGUMENT);
+    EXPECT_EQ(lptbus_lcd_read(&lcd, 0, 1, buffer, INT_MAX), LPTBUS_ERROR_ARGUMENT);
     EXPECT_EQ(lptbus_lcd_read(&lcd, 0, 0, nullptr, 1), LPTBUS_ERROR_ARGUMENT);
     EXPECT_EQ(lptbus_lcd_init(nullptr), LPTBUS_ERROR_ARGUMENT);
     EXPECT_EQ(on.bench.accesses(), 0u);
