@@ -99,9 +99,15 @@ private:
         const int sub_address = config.display_expander - sim::kClassicExpanderBase;
         const bool classic = sub_address >= 0 && sub_address < sim::kClassicExpanderCount;
         const unsigned faulty = config.faults.absent_expanders | config.faults.nack_data_expanders;
-        return port::port_is_open() && fitting_at(port::port_base) == sim::PortFitting::Adapter &&
-               adapters() == 1 && lines_are_free(config.faults) && !config.faults.display_busy_forever &&
+        return lone_adapter_on_free_lines() && !config.faults.display_busy_forever &&
                !(classic && ((faulty >> sub_address) & 1u) != 0);
+    }
+
+    // The open port is the one adapter on the bus, and no fault holds a line.
+    bool lone_adapter_on_free_lines() const
+    {
+        return port::port_is_open() && lines_are_free(bench_.config().faults) &&
+               fitting_at(port::port_base) == sim::PortFitting::Adapter && adapters() == 1;
     }
 
     Touch call_driver()
@@ -134,9 +140,7 @@ private:
     // what it held.
     void check_stop_left_bus_idle()
     {
-        if (!port::port_is_open() || !lines_are_free(bench_.config().faults)) return;
-        if (fitting_at(port::port_base) != sim::PortFitting::Adapter || adapters() != 1) return;
-        require(bench_.scl(), name_, "SCL released after STOP");
+        if (lone_adapter_on_free_lines()) require(bench_.scl(), name_, "SCL released after STOP");
     }
 
     int adapters() const
