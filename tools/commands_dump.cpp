@@ -1,9 +1,9 @@
 // dump: the 256 registers of a device, as i2cdump shows them.
 #include <algorithm>
 #include <memory>
-#include <string>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "bus_messages.h"

@@ -131,7 +131,7 @@ void VcdWriter::append_time(std::uint64_t time_ns)
 void VcdWriter::append_value(Signal signal, bool level)
 {
     used_ = static_cast<std::size_t>(put_value(buffer_.get() + used_, signal, level) - buffer_.get());
-    if (used_ >= kFlushBytes) return flush();
+    if (used_ >= kFlushBytes) flush();
 }
 
 // A time stamp line; returns where it ends.
