@@ -24,3 +24,19 @@ install(FILES ${PROJECT_BINARY_DIR}/lptbusConfig.cmake ${PROJECT_BINARY_DIR}/lpt
 file(RELATIVE_PATH LPTBUS_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/lptbus.pc.in ${PROJECT_BINARY_DIR}/lptbus.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/lptbus.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# The virtual bench's C interface (include/lptbus_bench.h): liblptbus_bench
+# beside liblptbus (where liblptbus looks for it), lptbus::bench in the same
+# CMake package, and lptbus-bench.pc.
+if(TARGET lptbus_bench)
+  set_target_properties(lptbus_bench PROPERTIES EXPORT_NAME bench)
+  install(TARGETS lptbus_bench EXPORT lptbusTargets
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+    INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/include/lptbus_bench.h ${PROJECT_SOURCE_DIR}/include/lptbus_bench.hpp
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/lptbus-bench.pc.in ${PROJECT_BINARY_DIR}/lptbus-bench.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/lptbus-bench.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endif()

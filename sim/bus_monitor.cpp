@@ -50,9 +50,23 @@ void BusMonitor::drop_oldest_transaction()
     while (not_start()) events_.pop_front();
 }
 
+std::map<std::uint8_t, std::uint64_t> BusMonitor::lost_writes() const
+{
+    auto lost = lost_writes_;
+    if (write_unanswered_) ++lost[address_byte_];
+    return lost;
+}
+
+void BusMonitor::settle_unanswered_write(bool stopped)
+{
+    if (write_unanswered_ && !stopped) ++lost_writes_[address_byte_];
+    write_unanswered_ = false;
+}
+
 void BusMonitor::on_sda(bool level, bool scl, std::uint64_t now)
 {
     if (!scl) return;  // data changing while SCL is low
+    settle_unanswered_write(level);
     if (!level) {
         if (state_ == State::FindStart) {
             begin_transaction();
@@ -85,7 +99,10 @@ void BusMonitor::on_scl(bool level, bool sda, std::uint64_t now)
             reading_ = (shift_ & kReadBit) != 0;
             kind = reading_ ? BusEvent::Kind::AddressRead : BusEvent::Kind::AddressWrite;
             ++counts_.address_bytes;
+            address_byte_ = shift_;
+            address_next_ = true;
         } else {
+            settle_unanswered_write(false);  // a whole byte sent on after the NACK
             kind = reading_ ? BusEvent::Kind::DataRead : BusEvent::Kind::DataWrite;
             ++(reading_ ? counts_.data_read : counts_.data_written);
         }
@@ -97,6 +114,11 @@ void BusMonitor::on_scl(bool level, bool sda, std::uint64_t now)
     }
     case State::FindAck:
         ++(sda ? counts_.nacks : counts_.acks);
+        if (sda && address_next_) {
+            ++unanswered_[address_byte_];
+            write_unanswered_ = (address_byte_ & kReadBit) == 0;
+        }
+        address_next_ = false;
         push(sda ? BusEvent::Kind::Nack : BusEvent::Kind::Ack, 0, now, now);
         state_ = State::FindData;
         break;

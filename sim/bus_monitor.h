@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +70,16 @@ public:
     std::size_t kept_transactions() const { return kept_transactions_; }
     void clear();
     const BusCounts& counts() const { return counts_; }
+    // Address bytes nobody acknowledged, by address byte (0x74 = a write to
+    // sub-address 2), counted since power-on; clear() keeps them.
+    const std::map<std::uint8_t, std::uint64_t>& unanswered() const { return unanswered_; }
+    // Write address bytes nobody acknowledged that the master did not close
+    // with a STOP straight away: it sent data on, started again or stopped
+    // short. An address-only write closed by a STOP is how a program looks
+    // for devices (i2cdetect's quick write) and is not among them.
+    std::map<std::uint8_t, std::uint64_t> lost_writes() const;
+    // A START has been seen and its STOP not yet: the bus is not free.
+    bool in_transaction() const { return state_ != State::FindStart; }
 
     // How many transactions' events to keep (at least 1), or keep all.
     void keep_recent(std::size_t transactions);
@@ -115,6 +126,11 @@ private:
     std::size_t recent_ = kRecentTransactions;
     bool capture_all_ = false;
     BusCounts counts_;
+    std::map<std::uint8_t, std::uint64_t> unanswered_;
+    std::map<std::uint8_t, std::uint64_t> lost_writes_;
+    std::uint8_t address_byte_ = 0;  // of the transaction in progress
+    bool write_unanswered_ = false;  // its write address byte found nobody; what comes next tells why
+    void settle_unanswered_write(bool stopped);
     State state_ = State::FindStart;
     bool reading_ = false;  // direction of the transaction in progress
     bool address_next_ = false;

@@ -22,7 +22,10 @@ inline std::uint64_t now_ns()
     return clock.now_ns(clock.context);
 }
 
-// A NULL function restores the built-in clock.
+// A NULL function restores the default clock: the steady clock, or the
+// clock of the bench the process was started on.
 void install_clock(ClockFunction now_ns, void *context);
+// Called once the defaults are settled: the bench's clock, or NULL for the steady one.
+void set_default_clock(Clock settled_clock);
 
 }  // namespace lptbus::platform

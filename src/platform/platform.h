@@ -44,7 +44,13 @@ inline const lptbus_platform &installed()
     return active;
 }
 
-// Copies the host's services; NULL, or a NULL member, means the built-in one.
+// Copies the host's services; NULL, or a NULL member, means the default one.
 void install(const lptbus_platform *host);
+
+// The default services are the built-in ones, or those of the bench the
+// process was started on (platform/bench_environment.h): settled once, on
+// the first call of a default service or of this.
+void settle_defaults();
+bool on_environment_bench();
 
 }  // namespace lptbus::platform

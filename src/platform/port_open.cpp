@@ -20,7 +20,7 @@
 namespace lptbus::platform {
 namespace {
 
-enum class Way { None, Ppdev, Direct, DriverDll, Refusing };
+enum class Way { None, Ppdev, Direct, DriverDll, Refusing, Bench };
 
 constinit Way opened = Way::None;
 constinit lptbus_platform before = {};
@@ -110,6 +110,18 @@ template <typename Open>
     return LPTBUS_OK;
 }
 
+// A process started on a bench opens the bench, whichever way it asks for a
+// port: its defaults are the bench's services.
+int open_bench(const char *call, int base)
+{
+    if (const int refused = prepare(call, base); refused != LPTBUS_OK) return refused;
+    before = installed();
+    install(nullptr);
+    opened = Way::Bench;
+    clear_port_error();
+    return LPTBUS_OK;
+}
+
 #if defined(__linux__)
 
 int open_ppdev(int base, const char *device)
@@ -169,6 +181,7 @@ LPTBUS_API void lptbus_close_port(void)
 #else
     case Way::DriverDll: break;
 #endif
+    case Way::Bench: break;
     case Way::Refusing:
         // A host that installed services of its own since keeps them.
         if (installed().port_read != refused_read) {
@@ -183,6 +196,7 @@ LPTBUS_API void lptbus_close_port(void)
 
 LPTBUS_API int lptbus_open_ppdev(int base, const char *device)
 {
+    if (on_environment_bench()) return finish(open_bench("lptbus_open_ppdev", base));
 #if defined(__linux__)
     return finish(open_ppdev(base, device));
 #else
@@ -194,6 +208,7 @@ LPTBUS_API int lptbus_open_ppdev(int base, const char *device)
 
 LPTBUS_API int lptbus_open_direct(int base)
 {
+    if (on_environment_bench()) return finish(open_bench("lptbus_open_direct", base));
 #if defined(__linux__)
     return finish(open_direct(base));
 #else
@@ -204,6 +219,7 @@ LPTBUS_API int lptbus_open_direct(int base)
 
 LPTBUS_API int lptbus_open_port(int base)
 {
+    if (on_environment_bench()) return finish(open_bench("lptbus_open_port", base));
     if (const int refused = prepare("lptbus_open_port", base); refused != LPTBUS_OK) return finish(refused);
 #if defined(__linux__)
     return finish(open_either(base));
@@ -216,6 +232,7 @@ LPTBUS_API int lptbus_open_port(int base)
 
 LPTBUS_API int lptbus_open_driver_dll(int base, const char *name)
 {
+    if (on_environment_bench()) return finish(open_bench("lptbus_open_driver_dll", base));
 #if defined(_WIN32)
     if (name != nullptr && name[0] == '\0') {
         const int refused = prepare("lptbus_open_driver_dll", base);
@@ -241,6 +258,7 @@ LPTBUS_API const char *lptbus_port_error(void)
 LPTBUS_API const char *lptbus_port_name(void)
 {
     port_name[0] = '\0';
+    if (opened == Way::Bench) std::snprintf(port_name, sizeof port_name, "the virtual bench (LPTBUS_BENCH)");
 #if defined(__linux__)
     if (opened == Way::Ppdev) ppdev::describe(port_name, sizeof port_name);
     if (opened == Way::Direct) direct::describe(port_name, sizeof port_name);

@@ -42,6 +42,19 @@ endif()
 separate_arguments(flags UNIX_COMMAND "${flags}")
 run(${C_COMPILER} -std=c11 -Wall -Wextra -Wpedantic -Werror
     ${SOURCE_DIR}/examples/hello_lcd.c ${flags} -o ${WORK_DIR}/hello_lcd_pkgconfig)
+# The bench's own pkg-config file, and the example's unit test on the
+# installed bench library.
+execute_process(COMMAND pkg-config --cflags --libs lptbus-bench OUTPUT_VARIABLE bench_flags
+                RESULT_VARIABLE status OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "pkg-config does not know lptbus-bench")
+endif()
+separate_arguments(bench_flags UNIX_COMMAND "${bench_flags}")
+run(${C_COMPILER} -std=c11 -Wall -Wextra -Wpedantic -Werror
+    ${SOURCE_DIR}/examples/test_hello_lcd.c ${bench_flags} -o ${WORK_DIR}/test_hello_lcd_pkgconfig)
+get_filename_component(cmake_bin ${CMAKE_COMMAND} DIRECTORY)
+run(${cmake_bin}/ctest --test-dir ${WORK_DIR}/cmake-build --output-on-failure)
+
 foreach(example hello_lcd hello)
   file(GLOB_RECURSE built ${WORK_DIR}/cmake-build/${example} ${WORK_DIR}/cmake-build/${example}.exe)
   if(NOT built)

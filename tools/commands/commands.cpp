@@ -18,7 +18,10 @@ void add_commands(CLI::App& app, CommandChoice& choice, CommandLevel level)
     add_bus_check_commands(app, choice);
     add_timing_command(app, choice);
     add_demo_command(app, choice);
-    if (level == CommandLevel::TopLevel) add_run_command(app, choice);
+    if (level == CommandLevel::TopLevel) {
+        add_run_command(app, choice);
+        add_sim_command(app, choice);
+    }
 }
 
 int run_action(Session& session, const Action& action)

@@ -1,76 +1,24 @@
 #include "session/sim_backend.h"
 
-#include <algorithm>
 #include <iostream>
 #include <stdexcept>
 
 #include "cli/errors.h"
-#include "cli/numbers.h"
-#include "display/lcd_choice.h"
-#include "hardware/port_choice.h"
-#include "platform/spp.h"
-#include "session/device_list.h"
+#include "session/bench_words.h"
+#include "sim/bench_options.h"
 
 namespace lptbus::tool {
 
 namespace {
 
-constexpr std::uint8_t kDisplayExpander = 0x01;  // sub-address 0 carries the display
-
-sim::Faults faults_from(const FaultOptions& f)
-{
-    sim::Faults faults;
-    faults.adapter_absent = f.adapter_absent;
-    faults.loopback_broken = f.loopback_broken;
-    faults.status_reads_ff = f.status_reads_ff;
-    faults.scl_stuck_low = f.scl_stuck_low;
-    faults.sda_stuck_low = f.sda_stuck_low;
-    faults.scl_stretch_ns = f.scl_stretch_ns;
-    faults.sda_held_for_clocks = f.sda_held_for_clocks;
-    faults.absent_expanders = parse_sub_address_list(f.absent_expanders).value_or(0);
-    faults.nack_data_expanders = parse_sub_address_list(f.nack_data_expanders).value_or(0);
-    faults.display_busy_forever = f.display_busy_forever;
-    return faults;
-}
-
-// The display module on the --lcd expander, fitted for it when it is not one
-// of the classic PCF8574As.
-void place_display(sim::BenchConfig& config, const LcdChoice& lcd)
-{
-    const int sub_address = lcd.address - sim::kClassicExpanderBase;
-    if (sub_address >= 0 && sub_address < sim::kClassicExpanderCount) {
-        config.expanders = static_cast<std::uint8_t>(config.expanders | (1u << sub_address));
-    } else if (std::none_of(config.devices.begin(), config.devices.end(),
-                            [&lcd](const sim::DevicePlacement& d) { return d.address == lcd.address; })) {
-        // Unless --device has put something there: an expander of its own, or
-        // a clash the bench will name.
-        config.devices.push_back({"pcf8574", static_cast<std::uint8_t>(lcd.address), ""});
-    }
-    config.display_expander = static_cast<std::uint8_t>(lcd.address);
-    config.display_wiring = std::string(lcd.wiring_name());
-}
-
+// The bench the options describe, read as every bench's options are read.
 sim::BenchConfig config_from(const GlobalOptions& options)
 {
-    const BenchOptions& b = options.bench;
-    sim::BenchConfig config;
-    config.access_ns = b.access_ns;
-    config.geometry = sim::Geometry::parse(options.geometry).value_or(sim::Geometry{});
-    config.expanders = static_cast<std::uint8_t>(parse_sub_address_list(b.expanders).value_or(0) | kDisplayExpander);
-    config.port_378 = sim::PortFitting::Empty;
-    config.port_278 = sim::PortFitting::Absent;
-    config.port_3bc = sim::PortFitting::Absent;
-    switch (parse_port_address(b.adapter_port).value_or(spp::kLpt1)) {
-    case spp::kLpt2: config.port_278 = sim::PortFitting::Adapter; break;
-    case spp::kLptMono: config.port_3bc = sim::PortFitting::Adapter; break;
-    default: config.port_378 = sim::PortFitting::Adapter; break;
-    }
-    config.devices = parse_device_list(b.devices).devices;
-    place_display(config, *parse_lcd_choice(options.lcd));
-    config.faults = faults_from(b.faults);
+    sim::BenchOptions bench = sim::parse_bench_options(bench_words(options));
+    if (!bench.error.empty()) throw setup_error("cannot build the bench: " + bench.error);
     // -v prints every transaction of a command, however many there are.
-    config.bus_capture_all = options.verbose;
-    return config;
+    bench.config.bus_capture_all = options.verbose;
+    return bench.config;
 }
 
 class SimBackend : public Backend {

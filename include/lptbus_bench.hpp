@@ -1,0 +1,103 @@
+// The virtual bench in C++: include/lptbus_bench.h with its handle owned by
+// an object. Header-only; link lptbus::bench (pkg-config lptbus-bench).
+//
+//   auto bench = lptbus::VirtualBench::create("--geometry 20x4");
+//   if (!bench) return fail(lptbus::VirtualBench::last_error());
+//   auto installed = bench->install();     // uninstalled when it goes
+//   init_iic(0); lcd_init(); lcd_write_str("Hello");
+//   assert(bench->picture().find("|Hello") != std::string::npos);
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "lptbus.hpp"
+#include "lptbus_bench.h"
+
+namespace lptbus {
+
+class VirtualBench {
+public:
+    // Options in the lptbus tool's syntax (see lptbus_bench_create); empty
+    // for the default bench. Status::argument when they describe no bench
+    // (last_error() says why).
+    static Result<VirtualBench> create(std::string_view options = {})
+    {
+        const std::string text(options);
+        lptbus_bench *handle = nullptr;
+        const int code = lptbus_bench_create(text.c_str(), &handle);
+        if (code != LPTBUS_OK) return Status(code);
+        return VirtualBench(handle);
+    }
+    static std::string last_error() { return lptbus_bench_error(); }
+
+    VirtualBench(VirtualBench &&other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+    VirtualBench &operator=(VirtualBench &&other) noexcept
+    {
+        if (this != &other) {
+            lptbus_bench_destroy(handle_);
+            handle_ = std::exchange(other.handle_, nullptr);
+        }
+        return *this;
+    }
+    VirtualBench(const VirtualBench &) = delete;
+    VirtualBench &operator=(const VirtualBench &) = delete;
+    ~VirtualBench() { lptbus_bench_destroy(handle_); }
+
+    // The bench as the library's platform for as long as the returned object
+    // lives (benches installed one inside another stack up).
+    class Installed {
+    public:
+        explicit Installed(lptbus_bench *handle) : handle_(handle) { (void)lptbus_bench_install(handle_); }
+        Installed(Installed &&other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+        Installed &operator=(Installed &&) = delete;
+        Installed(const Installed &) = delete;
+        Installed &operator=(const Installed &) = delete;
+        ~Installed() { lptbus_bench_uninstall(handle_); }
+
+    private:
+        lptbus_bench *handle_;
+    };
+    [[nodiscard]] Installed install() { return Installed(handle_); }
+
+    std::string picture() const { return text(lptbus_bench_picture); }
+    std::string svg() const { return text(lptbus_bench_svg); }
+    std::string transactions() const { return text(lptbus_bench_transactions); }
+    std::string timing() const { return text(lptbus_bench_timing); }
+    std::string console() const { return text(lptbus_bench_console); }
+    std::string report(bool json = false) const
+    {
+        const int format = json ? LPTBUS_BENCH_JSON : LPTBUS_BENCH_TEXT;
+        std::string whole(lptbus_bench_report(handle_, format, nullptr, 0), '\0');
+        lptbus_bench_report(handle_, format, whole.data(), whole.size() + 1);
+        return whole;
+    }
+
+    unsigned long long time_ns() const { return lptbus_bench_time_ns(handle_); }
+    unsigned long long accesses() const { return lptbus_bench_accesses(handle_); }
+    unsigned long long transaction_count() const { return lptbus_bench_transaction_count(handle_); }
+    unsigned long long busy_timeouts() const { return lptbus_bench_busy_timeouts(handle_); }
+
+    Status start_vcd(const std::string &path) { return Status(lptbus_bench_start_vcd(handle_, path.c_str())); }
+    void stop_vcd() { lptbus_bench_stop_vcd(handle_); }
+
+    lptbus_bench *handle() const { return handle_; }
+
+private:
+    explicit VirtualBench(lptbus_bench *handle) : handle_(handle) {}
+
+    using TextFunction = std::size_t (*)(const lptbus_bench *, char *, std::size_t);
+    std::string text(TextFunction get) const
+    {
+        // std::string keeps room for the terminating NUL past size().
+        std::string whole(get(handle_, nullptr, 0), '\0');
+        get(handle_, whole.data(), whole.size() + 1);
+        return whole;
+    }
+
+    lptbus_bench *handle_;
+};
+
+}  // namespace lptbus

@@ -1,0 +1,42 @@
+// A bench described in words, in the command-line tool's option syntax:
+//   "--expanders 0,1 --lcd 0x27:backpack --geometry 20x4 --display-busy"
+// One reader for every way a bench is asked for: the tool's --sim, the C
+// interface (lptbus_bench_create) and the LPTBUS_BENCH environment variable
+// a program finds itself started with under `lptbus sim --`.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/config.h"
+
+namespace lptbus::sim {
+
+// What a run asks of the bench besides the hardware: files to write and how
+// to report.
+struct BenchOutputs {
+    std::string trace;        // --trace FILE: every signal, as a VCD
+    std::string svg;          // --svg FILE: the display's picture at the end
+    std::string report_file;  // --report-file FILE: the report at the end
+    bool json = false;        // --report json (else text)
+    std::string watch_file;   // --watch-file FILE: the picture, rewritten as it changes
+};
+
+struct BenchOptions {
+    BenchConfig config;
+    BenchOutputs outputs;
+    std::string error;  // why the words describe no bench; empty when they do
+};
+
+// The defaults are the tool's: the adapter on 0x378, the expander at
+// sub-address 0 with a 16x2 display in the classic wiring, 1 us per access.
+BenchOptions parse_bench_options(std::string_view words);
+
+// Words split at spaces; '...' or "..." keep spaces inside one word.
+std::vector<std::string> split_words(std::string_view text);
+
+// The word quoted so that split_words gives it back whole.
+std::string quote_word(std::string_view word);
+
+}  // namespace lptbus::sim
