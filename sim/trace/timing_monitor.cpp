@@ -17,22 +17,23 @@ TimingMonitor::TimingMonitor(bool scl, bool sda) : meter_(scl, sda) {}
 void TimingMonitor::on_signal(std::uint64_t time_ns, Signal signal, bool level)
 {
     catch_up();
-    const SignalChange change{time_ns, signal, level};
+    const LoggedChange change = logged_change(time_ns, change_code(signal, level));
     on_signals({&change, 1});
 }
 
-void TimingMonitor::on_signals(std::span<const SignalChange> changes)
+void TimingMonitor::on_signals(std::span<const LoggedChange> changes)
 {
     const auto measure = [this](TimingParameter parameter, std::uint64_t ns, std::uint64_t at_ns) {
         statistics_[index(parameter)].add(ns, SamplePlace{at_ns, meter_.transactions()});
     };
-    for (const SignalChange& change : changes) {
-        if (change.signal == Signal::Scl) {
-            meter_.on_scl(change.time_ns, change.level, measure);
-        } else if (change.signal == Signal::Sda) {
-            meter_.on_sda(change.time_ns, change.level, measure);
+    const auto edge = [this, &measure](std::uint64_t time_ns, Signal signal, bool level) {
+        if (signal == Signal::Scl) {
+            meter_.on_scl(time_ns, level, measure);
+        } else if (signal == Signal::Sda) {
+            meter_.on_sda(time_ns, level, measure);
         }
-    }
+    };
+    for (const LoggedChange change : changes) for_each_change(change, edge);
 }
 
 void TimingMonitor::on_missed_stretch(std::uint64_t time_ns)
