@@ -160,7 +160,24 @@ inline void BenchCore::move_drivers(Port& port, bool scl_low, bool sda_low)
     const bool sda_moves = sda_low != port.sda.pulling_low();
     board_.scl_.drive(port.scl, scl_low);
     board_.sda_.drive(port.sda, sda_low);
-    if (board_.listened_to(kAdapterSignals)) return settle_told(scl_moves, sda_moves);
+    if (board_.listened_to(kAdapterSignals)) return settle_told(scl_moves, sda_moves, scl_low, sda_low);
+    settle();
+}
+
+// The usual traced bench: one listener that logs, and one port, whose
+// drivers are the adapter signals. Their step waits for the net that
+// settle() resolves first, and goes alone if neither moves.
+void BenchCore::settle_told(bool scl_moved, bool sda_moved, bool scl_low, bool sda_low)
+{
+    if (board_.logs_steps() && port_count_ == 1) {
+        const auto step = static_cast<std::uint8_t>(
+            kAdapterStep | (scl_moved ? kStepAdapterScl : 0) | (scl_moved && scl_low ? kStepAdapterSclLow : 0) |
+            (sda_moved ? kStepAdapterSda : 0) | (sda_moved && sda_low ? kStepAdapterSdaLow : 0));
+        if (!board_.scl_.moves() && !board_.sda_.moves()) return board_.log(static_cast<std::uint8_t>(step | kStepNoNet));
+        board_.pending_step_ = step;
+        return settle();
+    }
+    emit_adapter_drivers(scl_moved, sda_moved);
     settle();
 }
 
@@ -182,54 +199,6 @@ void BenchCore::emit_adapter_drivers(bool scl_moved, bool sda_moved)
     if (sda_moved) board_.emit(Signal::AdapterSda, adapters_pull_sda());
 }
 
-// The adapter's drivers as a listener hears them; the driver signals take
-// their new levels.
-std::uint8_t BenchCore::adapter_step(bool scl_moved, bool sda_moved)
-{
-    constexpr std::uint32_t kScl = signal_bit(Signal::AdapterScl);
-    constexpr std::uint32_t kSda = signal_bit(Signal::AdapterSda);
-    std::uint8_t step = kAdapterStep;
-    if (scl_moved) {
-        const bool low = adapters_pull_scl();
-        if (((board_.emitted_ & kScl) != 0) != low) {
-            board_.emitted_ ^= kScl;
-            step |= low ? kStepAdapterScl | kStepAdapterSclLow : kStepAdapterScl;
-        }
-    }
-    if (sda_moved) {
-        const bool low = adapters_pull_sda();
-        if (((board_.emitted_ & kSda) != 0) != low) {
-            board_.emitted_ ^= kSda;
-            step |= low ? kStepAdapterSda | kStepAdapterSdaLow : kStepAdapterSda;
-        }
-    }
-    return step;
-}
-
-// With one listener that logs, the adapter's changes and the first net
-// change they cause go in one entry: the net settles here first, and its
-// devices hear of it as settle() would have told them.
-void BenchCore::settle_told(bool scl_moved, bool sda_moved)
-{
-    if (!board_.logs_steps()) {
-        emit_adapter_drivers(scl_moved, sda_moved);
-        return settle();
-    }
-    std::uint8_t step = adapter_step(scl_moved, sda_moved);
-    if (board_.scl_.resolve()) {
-        const bool level = board_.scl_.level();
-        board_.log(static_cast<std::uint8_t>(step | kStepScl | (level ? kStepNetHigh : 0)));
-        scl_heard(level);
-    } else if (board_.sda_.resolve()) {
-        const bool level = board_.sda_.level();
-        board_.log(static_cast<std::uint8_t>(step | kStepSda | (level ? kStepNetHigh : 0)));
-        sda_heard(level);
-    } else if (step != kAdapterStep) {
-        board_.log(step);
-    }
-    settle();
-}
-
 // ---- Bus nets ---------------------------------------------------------------
 
 // Drivers change first; then the nets take up their levels, SCL before SDA.
@@ -247,10 +216,11 @@ void BenchCore::settle()
     }
 }
 
-// After the listeners (scl_changed), told in a fixed order: the bus monitor,
-// the devices that watch every edge, then each awake device in bus order.
-void BenchCore::scl_heard(bool level)
+// Told in a fixed order: the listeners, the bus monitor, the devices that
+// watch every edge, then each awake device in bus order.
+void BenchCore::scl_changed(bool level)
 {
+    board_.emit_net(Signal::Scl, level);
     const bool sda = board_.sda_.level();
     if (monitoring_) monitor_.on_scl(level, sda, board_.now_);
     for (std::uint64_t m = watching_; m != 0; m &= m - 1) {
@@ -293,8 +263,9 @@ void BenchCore::take_address_bit(bool sda)
 
 // SDA moving while SCL is high is a condition, and every present device
 // hears it; while SCL is low it is data, for the edge watchers alone.
-void BenchCore::sda_heard(bool level)
+void BenchCore::sda_changed(bool level)
 {
+    board_.emit_net(Signal::Sda, level);
     for (std::uint64_t m = watching_; m != 0; m &= m - 1) {
         bus_[static_cast<std::size_t>(std::countr_zero(m))]->on_edge(Signal::Sda, level);
     }

@@ -137,23 +137,11 @@ private:
     [[gnu::noinline]] void move_drivers_through_held_clock(Port& port, bool scl_low, bool sda_low);
     // Out of line: an untraced port write never comes here. Tells the
     // listeners of the adapter's drivers, then settles the nets.
-    [[gnu::noinline]] void settle_told(bool scl_moved, bool sda_moved);
+    [[gnu::noinline]] void settle_told(bool scl_moved, bool sda_moved, bool scl_low, bool sda_low);
     void emit_adapter_drivers(bool scl_moved, bool sda_moved);
-    std::uint8_t adapter_step(bool scl_moved, bool sda_moved);
     void settle();
-    // A net took up a new level: the listeners hear of it, then the devices.
-    void scl_changed(bool level)
-    {
-        board_.emit_change(Signal::Scl, level);
-        scl_heard(level);
-    }
-    void sda_changed(bool level)
-    {
-        board_.emit_change(Signal::Sda, level);
-        sda_heard(level);
-    }
-    void scl_heard(bool level);
-    void sda_heard(bool level);
+    void scl_changed(bool level);
+    void sda_changed(bool level);
     void take_address_bit(bool sda);
     // Out of line: a port access that wakes nobody saves no registers.
     [[gnu::noinline]] void run_events_until(std::uint64_t target);

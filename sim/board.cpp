@@ -9,7 +9,10 @@ void Board::add_listener(SignalListener* listener, std::uint32_t levels)
 {
     if (listener == nullptr) return;
     const std::uint32_t signals = listener->signals();
-    emitted_ = (emitted_ & heard_) | (levels & ~heard_);
+    // The adapter's drivers are told in steps, which keep no level here:
+    // theirs is always taken afresh.
+    constexpr std::uint32_t kStepped = signal_bit(Signal::AdapterScl) | signal_bit(Signal::AdapterSda);
+    emitted_ = (emitted_ & heard_ & ~kStepped) | (levels & (~heard_ | kStepped));
     heard_ |= signals;
     listeners_.push_back(Listening{listener, listener->signal_log(), signals});
     choose_sole();
@@ -32,6 +35,7 @@ void Board::choose_sole()
                                            signal_bit(Signal::Scl) | signal_bit(Signal::Sda);
     sole_ = listeners_.size() == 1 ? listeners_.front() : Listening{nullptr, nullptr, 0};
     logs_steps_ = sole_.log != nullptr && (sole_.signals & kStepSignals) == kStepSignals;
+    pending_step_ = 0;
 }
 
 void Board::tell(const Listening& listening, std::uint64_t now, Signal signal, bool level)

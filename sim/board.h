@@ -58,11 +58,14 @@ public:
 private:
     friend class detail::BenchCore;
 
-    // A signal that changed for certain (a bus net as it resolves): no
-    // check against the level last told.
-    void emit_change(Signal signal, bool level)
+    // A bus net took up a new level: no check against the level last told.
+    // An adapter step waiting for it goes in the same entry.
+    void emit_net(Signal net, bool level)
     {
-        if ((heard_ & signal_bit(signal)) != 0) log_or_tell(signal, level);
+        if ((heard_ & signal_bit(net)) == 0) return;
+        if (sole_.log == nullptr) return tell_listeners(net, level);
+        log(static_cast<std::uint8_t>(pending_step_ | change_code(net, level)));
+        pending_step_ = 0;
     }
     void log_or_tell(Signal signal, bool level)
     {
@@ -106,6 +109,8 @@ private:
     std::uint32_t heard_ = 0;    // signals some listener hears, bit per Signal
     std::uint32_t emitted_ = 0;  // their levels last told to the listeners (not the nets')
     bool logs_steps_ = false;
+    // An adapter step, logged with the net change it causes (bench_core.cpp).
+    std::uint8_t pending_step_ = 0;
 };
 
 }  // namespace lptbus::sim

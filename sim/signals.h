@@ -46,6 +46,8 @@ constexpr std::uint32_t signal_bit(Signal s)
 }
 
 inline constexpr std::uint32_t kEverySignal = signal_bit(Signal::Count) - 1;
+static_assert(static_cast<int>(Signal::Scl) == 0 && static_cast<int>(Signal::Sda) == 1,
+              "an adapter step keeps its net's change in two bits");
 
 // One level change, as a listener hears it.
 struct SignalChange {
@@ -56,10 +58,11 @@ struct SignalChange {
 
 // A change as a log keeps it, in one word: its time above the low byte,
 // and in the low byte its code. A code below kAdapterStep is one signal's
-// change (change_code); from kAdapterStep up it is an adapter step: the
-// adapter's two drivers as a port write moved them, and the first bus net
-// that moved with them, at one time and in that order, so that a listener
-// takes the usual port write, two or three changes, as one entry.
+// change (change_code); with kAdapterStep set it is an adapter step: the
+// adapter's two drivers as a port write moved them, then the first bus net
+// that moved with them (its change_code in the lowest two bits) unless
+// kStepNoNet says none did, at one time and in that order, so that a
+// listener takes the usual port write, two or three changes, as one entry.
 using LoggedChange = std::uint64_t;
 
 inline constexpr unsigned kCodeBits = 8;
@@ -71,14 +74,13 @@ constexpr std::uint8_t change_code(Signal signal, bool level)
 }
 
 // The bits of an adapter step's code.
-inline constexpr std::uint8_t kAdapterStep = 0x80;
-inline constexpr std::uint8_t kStepAdapterScl = 0x01;     // adapter_scl changed,
-inline constexpr std::uint8_t kStepAdapterSclLow = 0x02;  // to pulling low
-inline constexpr std::uint8_t kStepAdapterSda = 0x04;
-inline constexpr std::uint8_t kStepAdapterSdaLow = 0x08;
-inline constexpr std::uint8_t kStepScl = 0x10;            // then the SCL net changed,
-inline constexpr std::uint8_t kStepSda = 0x20;            // or else the SDA net,
-inline constexpr std::uint8_t kStepNetHigh = 0x40;        // to high
+inline constexpr std::uint8_t kStepNet = 0x03;            // the net's change_code (SCL or SDA)
+inline constexpr std::uint8_t kStepAdapterScl = 0x04;     // adapter_scl changed,
+inline constexpr std::uint8_t kStepAdapterSclLow = 0x08;  // to pulling low
+inline constexpr std::uint8_t kStepAdapterSda = 0x10;
+inline constexpr std::uint8_t kAdapterStep = 0x20;        // above every change_code
+inline constexpr std::uint8_t kStepAdapterSdaLow = 0x40;
+inline constexpr std::uint8_t kStepNoNet = 0x80;          // neither net moved
 
 constexpr LoggedChange logged_change(std::uint64_t time_ns, std::uint8_t code)
 {
@@ -101,14 +103,13 @@ constexpr void for_each_change(LoggedChange change, F&& f)
 {
     const std::uint64_t time_ns = logged_time(change);
     const std::uint8_t code = logged_code(change);
-    if (code < kAdapterStep) {
+    if ((code & kAdapterStep) == 0) {
         f(time_ns, static_cast<Signal>(code / 2), (code & 1) != 0);
         return;
     }
     if ((code & kStepAdapterScl) != 0) f(time_ns, Signal::AdapterScl, (code & kStepAdapterSclLow) != 0);
     if ((code & kStepAdapterSda) != 0) f(time_ns, Signal::AdapterSda, (code & kStepAdapterSdaLow) != 0);
-    if ((code & kStepScl) != 0) f(time_ns, Signal::Scl, (code & kStepNetHigh) != 0);
-    if ((code & kStepSda) != 0) f(time_ns, Signal::Sda, (code & kStepNetHigh) != 0);
+    if ((code & kStepNoNet) == 0) f(time_ns, static_cast<Signal>((code & kStepNet) / 2), (code & 1) != 0);
 }
 
 // Changes kept for a listener that takes them in batches: the bench appends

@@ -11,10 +11,13 @@ namespace {
 
 // The buffer goes to the stream in blocks of about this size.
 constexpr std::size_t kFlushBytes = 64 * 1024;
-// Room for one time stamp and one entry's value changes, with the bytes
-// their fixed copies write beyond them.
+// Room for one time stamp and one entry's value changes (at most 22 and 9
+// bytes), with the bytes their fixed copies write beyond them.
 constexpr std::size_t kLongestEntry = 64;
-constexpr std::size_t kBufferBytes = kFlushBytes + kLongestEntry;
+// A whole batch of entries fits after a block that is not yet full: the
+// block is checked once a batch.
+constexpr std::size_t kBatchBytes = 32 * SignalLog::kCapacity;
+constexpr std::size_t kBufferBytes = kFlushBytes + kBatchBytes + kLongestEntry;
 
 constexpr std::string_view kScope = "bench";
 
@@ -56,7 +59,7 @@ constexpr std::size_t kCodes = std::size_t{1} << kCodeBits;
 constexpr std::array<ChangeText, kCodes> kChangeTexts = [] {
     std::array<ChangeText, kCodes> texts{};
     for (std::size_t code = 0; code < kCodes; ++code) {
-        if (code >= 2 * kSignalCount && code < kAdapterStep) continue;  // no such code
+        if (code >= 2 * kSignalCount && (code & kAdapterStep) == 0) continue;  // no such code
         ChangeText& text = texts[code];
         for_each_change(logged_change(0, static_cast<std::uint8_t>(code)),
                         [&text](std::uint64_t, Signal signal, bool level) {
@@ -145,15 +148,19 @@ void VcdWriter::catch_up()
     if (!log_.empty()) on_signals(log_.take());
 }
 
-// The hot path: each entry's lines written in place from a table, with one
-// check for a full block; an entry at a new time has its time stamp first.
+// The hot path: each entry's lines written in place from a table; an entry
+// at a new time has its time stamp first. The block is checked once a batch.
 // The writer's state lives in locals through the batch: a store through
 // the buffer's char pointer may alias any member, which the compiler would
 // otherwise reload after every one.
 void VcdWriter::on_signals(std::span<const LoggedChange> changes)
 {
+    while (changes.size() > SignalLog::kCapacity) {
+        on_signals(changes.first(SignalLog::kCapacity));
+        changes = changes.subspan(SignalLog::kCapacity);
+    }
+    if (used_ >= kFlushBytes) write_out();
     char* const buffer = buffer_.get();
-    char* const full = buffer + kFlushBytes;
     char* at = buffer + used_;
     std::uint64_t time_ns = time_ns_;
     std::uint32_t levels = levels_;
@@ -164,8 +171,7 @@ void VcdWriter::on_signals(std::span<const LoggedChange> changes)
             const std::uint64_t step = change_ns - time_ns;
             const std::uint64_t low = stamp.low + step;
             time_ns = change_ns;
-            if (step < kLowSpan && stamp.high_end != 0 &&
-                (low < kLowSpan || carry_into(stamp_text_.data(), stamp.high_end))) {
+            if (step < stamp.step_span && (low < kLowSpan || carry_into(stamp_text_.data(), stamp.high_end))) {
                 stamp.low = static_cast<std::uint32_t>(low < kLowSpan ? low : low - kLowSpan);
                 at = put_stamp<kStampTextBytes>(at, stamp_text_.data(), stamp.high_end, stamp.low);
             } else {
@@ -178,11 +184,6 @@ void VcdWriter::on_signals(std::span<const LoggedChange> changes)
         std::memcpy(at, &text, sizeof text);
         at += text.length;
         levels ^= text.flips;
-        if (at >= full) {
-            used_ = static_cast<std::size_t>(at - buffer);
-            write_out();
-            at = buffer;
-        }
     }
     used_ = static_cast<std::size_t>(at - buffer);
     time_ns_ = time_ns;
@@ -239,21 +240,22 @@ void VcdWriter::append_change(std::uint8_t code)
     if (used_ >= kFlushBytes) write_out();
 }
 
-// A time below kLowSpan is written as it is, and keeps no text: the next
-// stamp is written afresh too.
+// A time below kLowSpan, or with more digits than the kept text holds, is
+// written as it is and keeps no text: the next stamp is written afresh too.
 VcdWriter::NewStamp VcdWriter::put_new_stamp(char* at, char* text, std::uint64_t time_ns)
 {
-    if (time_ns < kLowSpan) {
+    constexpr std::uint64_t kKeptDigitsEnd = 1'000'000'000'000'000;  // 10^15: 15 digits above the last four
+    if (time_ns < kLowSpan || time_ns / kLowSpan >= kKeptDigitsEnd) {
         at[0] = '#';
         char* const end = std::to_chars(at + 1, at + kLongestEntry, time_ns).ptr;
         *end = '\n';
-        return NewStamp{end + 1, Stamp{0, 0}};
+        return NewStamp{end + 1, Stamp{0, 0, 0}};
     }
     text[0] = '#';
     const auto high_end = static_cast<std::uint32_t>(
         std::to_chars(text + 1, text + kStampTextBytes, time_ns / kLowSpan).ptr - text);
     const auto low = static_cast<std::uint32_t>(time_ns % kLowSpan);
-    return NewStamp{put_stamp<kStampTextBytes>(at, text, high_end, low), Stamp{low, high_end}};
+    return NewStamp{put_stamp<kStampTextBytes>(at, text, high_end, low), Stamp{low, high_end, kLowSpan}};
 }
 
 }  // namespace lptbus::sim::trace

@@ -46,10 +46,11 @@ private:
     // on, mostly by a few port accesses: the last four digits come from a
     // table, and the digits above them change by a carry, one digit mostly.
     static constexpr std::uint64_t kLowSpan = 10'000;
-    static constexpr std::size_t kStampTextBytes = 24;  // '#', up to 16 digits, room for a fixed copy
+    static constexpr std::size_t kStampTextBytes = 16;  // '#' and up to 15 digits, copied whole
     struct Stamp {
-        std::uint32_t low;       // the time's last four digits, as a number
-        std::uint32_t high_end;  // where the kept text ends; 0: a time below kLowSpan
+        std::uint32_t low;        // the time's last four digits, as a number
+        std::uint32_t high_end;   // where the kept text ends
+        std::uint64_t step_span;  // a step below it is added on; 0: no text kept
     };
 
     void catch_up();
@@ -72,7 +73,7 @@ private:
     std::size_t used_ = 0;
     std::uint32_t levels_ = 0;  // bit per Signal (signal_bit)
     std::uint64_t time_ns_;
-    Stamp stamp_{0, 0};
+    Stamp stamp_{0, 0, 0};
     std::array<char, kStampTextBytes> stamp_text_{};
 };
 
