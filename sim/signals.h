@@ -56,17 +56,19 @@ struct SignalChange {
     bool level;
 };
 
-// A change as a log keeps it, in one word: its time above the low byte,
-// and in the low byte its code. A code below kAdapterStep is one signal's
-// change (change_code); with kAdapterStep set it is an adapter step: the
-// adapter's two drivers as a port write moved them, then the first bus net
-// that moved with them (its change_code in the lowest two bits) unless
-// kStepNoNet says none did, at one time and in that order, so that a
-// listener takes the usual port write, two or three changes, as one entry.
-using LoggedChange = std::uint64_t;
+// A change as a log keeps it: its time and its code. A code below
+// kAdapterStep is one signal's change (change_code); with kAdapterStep set
+// it is an adapter step: the adapter's two drivers as a port write moved
+// them, then the first bus net that moved with them (its change_code in the
+// lowest two bits) unless kStepNoNet says none did, at one time and in that
+// order, so that a listener takes the usual port write, two or three
+// changes, as one entry.
+struct LoggedChange {
+    std::uint64_t time_ns;
+    std::uint8_t code;
+};
 
 inline constexpr unsigned kCodeBits = 8;
-inline constexpr std::uint64_t kCodeMask = (std::uint64_t{1} << kCodeBits) - 1;
 
 constexpr std::uint8_t change_code(Signal signal, bool level)
 {
@@ -84,22 +86,22 @@ inline constexpr std::uint8_t kStepNoNet = 0x80;          // neither net moved
 
 constexpr LoggedChange logged_change(std::uint64_t time_ns, std::uint8_t code)
 {
-    return (time_ns << kCodeBits) | code;
+    return LoggedChange{time_ns, code};
 }
 
-constexpr std::uint64_t logged_time(LoggedChange change)
+constexpr std::uint64_t logged_time(const LoggedChange& change)
 {
-    return change >> kCodeBits;
+    return change.time_ns;
 }
 
-constexpr std::uint8_t logged_code(LoggedChange change)
+constexpr std::uint8_t logged_code(const LoggedChange& change)
 {
-    return static_cast<std::uint8_t>(change & kCodeMask);
+    return change.code;
 }
 
 // Calls f(time_ns, signal, level) for each change an entry holds, in order.
 template <typename F>
-constexpr void for_each_change(LoggedChange change, F&& f)
+constexpr void for_each_change(const LoggedChange& change, F&& f)
 {
     const std::uint64_t time_ns = logged_time(change);
     const std::uint8_t code = logged_code(change);
@@ -113,7 +115,7 @@ constexpr void for_each_change(LoggedChange change, F&& f)
 }
 
 // Changes kept for a listener that takes them in batches: the bench appends
-// each one with a store, no call, and hands the batch over when the log is
+// each one with two stores, no call, and hands the batch over when the log is
 // full. A listener whose work per change is a few instructions spends most
 // of a call per change on the call itself; in a batch its state stays in
 // registers from one change to the next. The entries live in the log
@@ -137,7 +139,7 @@ public:
     ~SignalLog() = default;
 
     // True when the log is full and must be taken.
-    bool append(LoggedChange change)
+    bool append(const LoggedChange& change)
     {
         *next_++ = change;
         return next_ == entries_ + kCapacity;
@@ -168,7 +170,7 @@ public:
     // listener does better.
     virtual void on_signals(std::span<const LoggedChange> changes)
     {
-        for (const LoggedChange change : changes) {
+        for (const LoggedChange& change : changes) {
             for_each_change(change, [this](std::uint64_t time_ns, Signal signal, bool level) {
                 on_signal(time_ns, signal, level);
             });

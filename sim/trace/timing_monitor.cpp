@@ -33,7 +33,7 @@ void TimingMonitor::on_signals(std::span<const LoggedChange> changes)
             meter_.on_sda(time_ns, level, measure);
         }
     };
-    for (const LoggedChange change : changes) for_each_change(change, edge);
+    for (const LoggedChange& change : changes) for_each_change(change, edge);
 }
 
 void TimingMonitor::on_missed_stretch(std::uint64_t time_ns)

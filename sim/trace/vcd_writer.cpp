@@ -165,7 +165,7 @@ void VcdWriter::on_signals(std::span<const LoggedChange> changes)
     std::uint64_t time_ns = time_ns_;
     std::uint32_t levels = levels_;
     Stamp stamp = stamp_;
-    for (const LoggedChange change : changes) {
+    for (const LoggedChange& change : changes) {
         const std::uint64_t change_ns = logged_time(change);
         if (change_ns != time_ns) {
             const std::uint64_t step = change_ns - time_ns;
