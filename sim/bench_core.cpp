@@ -160,7 +160,24 @@ inline void BenchCore::move_drivers(Port& port, bool scl_low, bool sda_low)
     const bool sda_moves = sda_low != port.sda.pulling_low();
     board_.scl_.drive(port.scl, scl_low);
     board_.sda_.drive(port.sda, sda_low);
-    if (board_.listened_to(kAdapterSignals)) emit_adapter_drivers(scl_moves, sda_moves);
+    if (board_.listened_to(kAdapterSignals)) return settle_told(scl_moves, sda_moves, scl_low, sda_low);
+    settle();
+}
+
+// The usual traced bench: one listener that logs, and one port, whose
+// drivers are the adapter signals. Their step waits for the net that
+// settle() resolves first, and goes alone if neither moves.
+void BenchCore::settle_told(bool scl_moved, bool sda_moved, bool scl_low, bool sda_low)
+{
+    if (board_.logs_steps() && port_count_ == 1) {
+        const auto step = static_cast<std::uint8_t>(
+            kAdapterStep | (scl_moved ? kStepAdapterScl : 0) | (scl_moved && scl_low ? kStepAdapterSclLow : 0) |
+            (sda_moved ? kStepAdapterSda : 0) | (sda_moved && sda_low ? kStepAdapterSdaLow : 0));
+        if (!board_.scl_.moves() && !board_.sda_.moves()) return board_.log(static_cast<std::uint8_t>(step | kStepNoNet));
+        board_.pending_step_ = step;
+        return settle();
+    }
+    emit_adapter_drivers(scl_moved, sda_moved);
     settle();
 }
 
@@ -203,7 +220,7 @@ void BenchCore::settle()
 // watch every edge, then each awake device in bus order.
 void BenchCore::scl_changed(bool level)
 {
-    board_.emit(Signal::Scl, level);
+    board_.emit_net(Signal::Scl, level);
     const bool sda = board_.sda_.level();
     if (monitoring_) monitor_.on_scl(level, sda, board_.now_);
     for (std::uint64_t m = watching_; m != 0; m &= m - 1) {
@@ -248,7 +265,7 @@ void BenchCore::take_address_bit(bool sda)
 // hears it; while SCL is low it is data, for the edge watchers alone.
 void BenchCore::sda_changed(bool level)
 {
-    board_.emit(Signal::Sda, level);
+    board_.emit_net(Signal::Sda, level);
     for (std::uint64_t m = watching_; m != 0; m &= m - 1) {
         bus_[static_cast<std::size_t>(std::countr_zero(m))]->on_edge(Signal::Sda, level);
     }

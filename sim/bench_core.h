@@ -135,12 +135,14 @@ private:
     // Out of line, the rare case: the adapter moves a line after releasing
     // SCL while the net is still low.
     [[gnu::noinline]] void move_drivers_through_held_clock(Port& port, bool scl_low, bool sda_low);
-    // Out of line: an untraced port write never comes here.
-    [[gnu::noinline]] void emit_adapter_drivers(bool scl_moved, bool sda_moved);
+    // Out of line: an untraced port write never comes here. Tells the
+    // listeners of the adapter's drivers, then settles the nets.
+    [[gnu::noinline]] void settle_told(bool scl_moved, bool sda_moved, bool scl_low, bool sda_low);
+    void emit_adapter_drivers(bool scl_moved, bool sda_moved);
     void settle();
     void scl_changed(bool level);
-    void take_address_bit(bool sda);
     void sda_changed(bool level);
+    void take_address_bit(bool sda);
     // Out of line: a port access that wakes nobody saves no registers.
     [[gnu::noinline]] void run_events_until(std::uint64_t target);
 

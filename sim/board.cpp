@@ -9,10 +9,13 @@ void Board::add_listener(SignalListener* listener, std::uint32_t levels)
 {
     if (listener == nullptr) return;
     const std::uint32_t signals = listener->signals();
-    emitted_ = (emitted_ & heard_) | (levels & ~heard_);
+    // The adapter's drivers are told in steps, which keep no level here:
+    // theirs is always taken afresh.
+    constexpr std::uint32_t kStepped = signal_bit(Signal::AdapterScl) | signal_bit(Signal::AdapterSda);
+    emitted_ = (emitted_ & heard_ & ~kStepped) | (levels & (~heard_ | kStepped));
     heard_ |= signals;
     listeners_.push_back(Listening{listener, listener->signal_log(), signals});
-    sole_ = listeners_.size() == 1 ? listeners_.front() : Listening{nullptr, nullptr, 0};
+    choose_sole();
 }
 
 void Board::remove_listener(SignalListener* listener)
@@ -23,13 +26,22 @@ void Board::remove_listener(SignalListener* listener)
     std::erase_if(listeners_, [listener](const Listening& l) { return l.listener == listener; });
     heard_ = 0;
     for (const Listening& l : listeners_) heard_ |= l.signals;
+    choose_sole();
+}
+
+void Board::choose_sole()
+{
+    constexpr std::uint32_t kStepSignals = signal_bit(Signal::AdapterScl) | signal_bit(Signal::AdapterSda) |
+                                           signal_bit(Signal::Scl) | signal_bit(Signal::Sda);
     sole_ = listeners_.size() == 1 ? listeners_.front() : Listening{nullptr, nullptr, 0};
+    logs_steps_ = sole_.log != nullptr && (sole_.signals & kStepSignals) == kStepSignals;
+    pending_step_ = 0;
 }
 
 void Board::tell(const Listening& listening, std::uint64_t now, Signal signal, bool level)
 {
     if (listening.log == nullptr) return listening.listener->on_signal(now, signal, level);
-    if (listening.log->append(now, signal, level)) hand_over(listening);
+    if (listening.log->append(logged_change(now, change_code(signal, level)))) hand_over(listening);
 }
 
 void Board::hand_over(const Listening& listening)

@@ -50,14 +50,36 @@ public:
         const std::uint32_t bit = signal_bit(signal);
         if ((heard_ & bit) == 0 || ((emitted_ & bit) != 0) == level) return;
         emitted_ ^= bit;
-        if (sole_.log == nullptr) return tell_listeners(signal, level);
-        if (sole_.log->append(now_, signal, level)) hand_over(sole_);
+        log_or_tell(signal, level);
     }
     // Whether any listener hears any of these signals (signal_bit each).
     bool listened_to(std::uint32_t signals = kEverySignal) const { return (heard_ & signals) != 0; }
 
 private:
     friend class detail::BenchCore;
+
+    // A bus net took up a new level: no check against the level last told.
+    // An adapter step waiting for it goes in the same entry.
+    void emit_net(Signal net, bool level)
+    {
+        if ((heard_ & signal_bit(net)) == 0) return;
+        if (sole_.log == nullptr) return tell_listeners(net, level);
+        log(static_cast<std::uint8_t>(pending_step_ | change_code(net, level)));
+        pending_step_ = 0;
+    }
+    void log_or_tell(Signal signal, bool level)
+    {
+        if (sole_.log == nullptr) return tell_listeners(signal, level);
+        log(change_code(signal, level));
+    }
+    // One entry in the sole listener's log, at this time.
+    void log(std::uint8_t code)
+    {
+        if (sole_.log->append(logged_change(now_, code))) hand_over(sole_);
+    }
+    // Whether the sole listener takes the adapter's steps (kAdapterStep) in
+    // its log: it logs, and hears both the adapter's drivers and the nets.
+    bool logs_steps() const { return logs_steps_; }
 
     // Out of line, so that logging for the one listener saves no registers.
     [[gnu::noinline]] void tell_listeners(Signal signal, bool level);
@@ -77,6 +99,7 @@ private:
         std::uint32_t signals;
     };
     static void tell(const Listening& listening, std::uint64_t now, Signal signal, bool level);
+    void choose_sole();
     // Out of line: once per full log.
     [[gnu::noinline]] static void hand_over(const Listening& listening);
 
@@ -84,7 +107,10 @@ private:
     // The usual case, one listener, told straight.
     Listening sole_{nullptr, nullptr, 0};
     std::uint32_t heard_ = 0;    // signals some listener hears, bit per Signal
-    std::uint32_t emitted_ = 0;  // their levels last told to the listeners
+    std::uint32_t emitted_ = 0;  // their levels last told to the listeners (not the nets')
+    bool logs_steps_ = false;
+    // An adapter step, logged with the net change it causes (bench_core.cpp).
+    std::uint8_t pending_step_ = 0;
 };
 
 }  // namespace lptbus::sim

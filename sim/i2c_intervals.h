@@ -54,11 +54,13 @@ public:
     // The nets' levels when measuring begins; a free bus has both high.
     explicit IntervalMeter(bool scl = true, bool sda = true) : scl_(scl), sda_(sda) {}
 
-    // An edge of either net; a "change" to the level a net already has is ignored.
+    // An edge of either net; a "change" to the level a net already has is
+    // ignored. Always inlined: a caller that runs a batch of edges keeps
+    // the meter's state in registers.
     template <typename Sink>
-    void on_scl(std::uint64_t time_ns, bool level, Sink&& sink);
+    [[gnu::always_inline]] void on_scl(std::uint64_t time_ns, bool level, Sink&& sink);
     template <typename Sink>
-    void on_sda(std::uint64_t time_ns, bool level, Sink&& sink);
+    [[gnu::always_inline]] void on_sda(std::uint64_t time_ns, bool level, Sink&& sink);
 
     // The same, the intervals handed back together.
     Intervals on_scl(std::uint64_t time_ns, bool level);
@@ -73,9 +75,9 @@ private:
     enum class BusState : std::uint8_t { Free, Busy };
 
     template <typename Sink>
-    void on_start(std::uint64_t time_ns, Sink& sink);
+    [[gnu::always_inline]] void on_start(std::uint64_t time_ns, Sink& sink);
     template <typename Sink>
-    void on_stop(std::uint64_t time_ns, Sink& sink);
+    [[gnu::always_inline]] void on_stop(std::uint64_t time_ns, Sink& sink);
 
     bool scl_;
     bool sda_;
@@ -98,7 +100,7 @@ private:
 };
 
 template <typename Sink>
-void IntervalMeter::on_scl(std::uint64_t time_ns, bool level, Sink&& sink)
+inline void IntervalMeter::on_scl(std::uint64_t time_ns, bool level, Sink&& sink)
 {
     if (level == scl_) {
         return;
@@ -137,7 +139,7 @@ void IntervalMeter::on_scl(std::uint64_t time_ns, bool level, Sink&& sink)
 }
 
 template <typename Sink>
-void IntervalMeter::on_sda(std::uint64_t time_ns, bool level, Sink&& sink)
+inline void IntervalMeter::on_sda(std::uint64_t time_ns, bool level, Sink&& sink)
 {
     if (level == sda_) {
         return;
@@ -161,7 +163,7 @@ void IntervalMeter::on_sda(std::uint64_t time_ns, bool level, Sink&& sink)
 }
 
 template <typename Sink>
-void IntervalMeter::on_start(std::uint64_t time_ns, Sink& sink)
+inline void IntervalMeter::on_start(std::uint64_t time_ns, Sink& sink)
 {
     if (state_ == BusState::Busy) {
         ++repeated_starts_;
@@ -180,7 +182,7 @@ void IntervalMeter::on_start(std::uint64_t time_ns, Sink& sink)
 }
 
 template <typename Sink>
-void IntervalMeter::on_stop(std::uint64_t time_ns, Sink& sink)
+inline void IntervalMeter::on_stop(std::uint64_t time_ns, Sink& sink)
 {
     if (state_ == BusState::Busy) {
         ++stops_;

@@ -31,6 +31,9 @@ public:
         }
     }
 
+    // Whether resolve() will change the level.
+    bool moves() const { return (pulling_ == 0) != level_; }
+
     // Takes up the level the drivers give now; true when it changed.
     bool resolve()
     {

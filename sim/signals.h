@@ -5,11 +5,11 @@
 // level changes.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
-#include <vector>
 
 namespace lptbus::sim {
 
@@ -46,6 +46,8 @@ constexpr std::uint32_t signal_bit(Signal s)
 }
 
 inline constexpr std::uint32_t kEverySignal = signal_bit(Signal::Count) - 1;
+static_assert(static_cast<int>(Signal::Scl) == 0 && static_cast<int>(Signal::Sda) == 1,
+              "an adapter step keeps its net's change in two bits");
 
 // One level change, as a listener hears it.
 struct SignalChange {
@@ -54,47 +56,110 @@ struct SignalChange {
     bool level;
 };
 
+// A change as a log keeps it: its time and its code. A code below
+// kAdapterStep is one signal's change (change_code); with kAdapterStep set
+// it is an adapter step: the adapter's two drivers as a port write moved
+// them, then the first bus net that moved with them (its change_code in the
+// lowest two bits) unless kStepNoNet says none did, at one time and in that
+// order, so that a listener takes the usual port write, two or three
+// changes, as one entry.
+struct LoggedChange {
+    std::uint64_t time_ns;
+    std::uint8_t code;
+};
+
+inline constexpr unsigned kCodeBits = 8;
+
+constexpr std::uint8_t change_code(Signal signal, bool level)
+{
+    return static_cast<std::uint8_t>(2 * static_cast<unsigned>(signal) + (level ? 1U : 0U));
+}
+
+// The bits of an adapter step's code.
+inline constexpr std::uint8_t kStepNet = 0x03;            // the net's change_code (SCL or SDA)
+inline constexpr std::uint8_t kStepAdapterScl = 0x04;     // adapter_scl changed,
+inline constexpr std::uint8_t kStepAdapterSclLow = 0x08;  // to pulling low
+inline constexpr std::uint8_t kStepAdapterSda = 0x10;
+inline constexpr std::uint8_t kAdapterStep = 0x20;        // above every change_code
+inline constexpr std::uint8_t kStepAdapterSdaLow = 0x40;
+inline constexpr std::uint8_t kStepNoNet = 0x80;          // neither net moved
+
+constexpr LoggedChange logged_change(std::uint64_t time_ns, std::uint8_t code)
+{
+    return LoggedChange{time_ns, code};
+}
+
+constexpr std::uint64_t logged_time(const LoggedChange& change)
+{
+    return change.time_ns;
+}
+
+constexpr std::uint8_t logged_code(const LoggedChange& change)
+{
+    return change.code;
+}
+
+// Calls f(time_ns, signal, level) for each change an entry holds, in order.
+template <typename F>
+constexpr void for_each_change(const LoggedChange& change, F&& f)
+{
+    const std::uint64_t time_ns = logged_time(change);
+    const std::uint8_t code = logged_code(change);
+    if ((code & kAdapterStep) == 0) {
+        f(time_ns, static_cast<Signal>(code / 2), (code & 1) != 0);
+        return;
+    }
+    if ((code & kStepAdapterScl) != 0) f(time_ns, Signal::AdapterScl, (code & kStepAdapterSclLow) != 0);
+    if ((code & kStepAdapterSda) != 0) f(time_ns, Signal::AdapterSda, (code & kStepAdapterSdaLow) != 0);
+    if ((code & kStepNoNet) == 0) f(time_ns, static_cast<Signal>((code & kStepNet) / 2), (code & 1) != 0);
+}
+
 // Changes kept for a listener that takes them in batches: the bench appends
-// each one, with no call, and hands the batch over when the log is full.
-// A listener whose work per change is a few instructions spends most of a
-// call per change on the call itself; in a batch its state stays in
-// registers from one change to the next.
+// each one with two stores, no call, and hands the batch over when the log is
+// full. A listener whose work per change is a few instructions spends most
+// of a call per change on the call itself; in a batch its state stays in
+// registers from one change to the next. The entries live in the log
+// itself: no allocation, and its end is a fixed distance from it.
 class SignalLog {
 public:
     static constexpr std::size_t kCapacity = 1024;
 
-    SignalLog() : entries_(kCapacity), next_(entries_.data()) {}
-    SignalLog(const SignalLog& other) : entries_(other.entries_), next_(entries_.data() + other.size()) {}
+    SignalLog() : next_(entries_) {}
+    SignalLog(const SignalLog& other) : next_(entries_ + other.size())
+    {
+        std::copy_n(other.entries_, other.size(), entries_);
+    }
     SignalLog& operator=(const SignalLog& other)
     {
-        entries_ = other.entries_;
-        next_ = entries_.data() + other.size();
+        if (this == &other) return *this;
+        std::copy_n(other.entries_, other.size(), entries_);
+        next_ = entries_ + other.size();
         return *this;
     }
     ~SignalLog() = default;
 
     // True when the log is full and must be taken.
-    bool append(std::uint64_t time_ns, Signal signal, bool level)
+    bool append(const LoggedChange& change)
     {
-        *next_++ = SignalChange{time_ns, signal, level};
-        return next_ == entries_.data() + kCapacity;
+        *next_++ = change;
+        return next_ == entries_ + kCapacity;
     }
 
     // The changes logged so far, oldest first; the log is empty again (the
     // span stays valid until the next append).
-    std::span<const SignalChange> take()
+    std::span<const LoggedChange> take()
     {
         const std::size_t taken = size();
-        next_ = entries_.data();
-        return {entries_.data(), taken};
+        next_ = entries_;
+        return {entries_, taken};
     }
 
-    std::size_t size() const { return static_cast<std::size_t>(next_ - entries_.data()); }
-    bool empty() const { return next_ == entries_.data(); }
+    std::size_t size() const { return static_cast<std::size_t>(next_ - entries_); }
+    bool empty() const { return next_ == entries_; }
 
 private:
-    std::vector<SignalChange> entries_;
-    SignalChange* next_;  // where the next change goes
+    LoggedChange entries_[kCapacity];  // written before they are read: left uninitialised
+    LoggedChange* next_;  // where the next change goes
 };
 
 class SignalListener {
@@ -103,9 +168,13 @@ public:
     virtual void on_signal(std::uint64_t time_ns, Signal signal, bool level) = 0;
     // A batch of changes in time order; one on_signal each unless the
     // listener does better.
-    virtual void on_signals(std::span<const SignalChange> changes)
+    virtual void on_signals(std::span<const LoggedChange> changes)
     {
-        for (const SignalChange& change : changes) on_signal(change.time_ns, change.signal, change.level);
+        for (const LoggedChange& change : changes) {
+            for_each_change(change, [this](std::uint64_t time_ns, Signal signal, bool level) {
+                on_signal(time_ns, signal, level);
+            });
+        }
     }
     // A listener that takes its changes in batches gives the bench its log
     // (asked once, when it is added): the bench appends to it and calls

@@ -17,22 +17,35 @@ TimingMonitor::TimingMonitor(bool scl, bool sda) : meter_(scl, sda) {}
 void TimingMonitor::on_signal(std::uint64_t time_ns, Signal signal, bool level)
 {
     catch_up();
-    const SignalChange change{time_ns, signal, level};
+    const LoggedChange change = logged_change(time_ns, change_code(signal, level));
     on_signals({&change, 1});
 }
 
-void TimingMonitor::on_signals(std::span<const SignalChange> changes)
+// The hot path: the meter is a local through the batch, its state in
+// registers, and only the nets' edges are looked at.
+void TimingMonitor::on_signals(std::span<const LoggedChange> changes)
 {
-    const auto measure = [this](TimingParameter parameter, std::uint64_t ns, std::uint64_t at_ns) {
-        statistics_[index(parameter)].add(ns, SamplePlace{at_ns, meter_.transactions()});
+    IntervalMeter meter = meter_;
+    const auto measure = [this, &meter](TimingParameter parameter, std::uint64_t ns, std::uint64_t at_ns) {
+        statistics_[index(parameter)].add(ns, SamplePlace{at_ns, meter.transactions()});
     };
-    for (const SignalChange& change : changes) {
-        if (change.signal == Signal::Scl) {
-            meter_.on_scl(change.time_ns, change.level, measure);
-        } else if (change.signal == Signal::Sda) {
-            meter_.on_sda(change.time_ns, change.level, measure);
+    const auto edge = [&meter, &measure](std::uint64_t time_ns, Signal signal, bool level) {
+        if (signal == Signal::Scl) {
+            meter.on_scl(time_ns, level, measure);
+        } else if (signal == Signal::Sda) {
+            meter.on_sda(time_ns, level, measure);
+        }
+    };
+    for (const LoggedChange& change : changes) {
+        switch (change.code) {
+        case change_code(Signal::Scl, false): meter.on_scl(change.time_ns, false, measure); break;
+        case change_code(Signal::Scl, true): meter.on_scl(change.time_ns, true, measure); break;
+        case change_code(Signal::Sda, false): meter.on_sda(change.time_ns, false, measure); break;
+        case change_code(Signal::Sda, true): meter.on_sda(change.time_ns, true, measure); break;
+        default: for_each_change(change, edge); break;
         }
     }
+    meter_ = meter;
 }
 
 void TimingMonitor::on_missed_stretch(std::uint64_t time_ns)

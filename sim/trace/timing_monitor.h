@@ -40,7 +40,7 @@ public:
     // On a bench the edges come in batches (SignalLog); every question
     // below first takes those still in the log.
     void on_signal(std::uint64_t time_ns, Signal signal, bool level) override;
-    void on_signals(std::span<const SignalChange> changes) override;
+    void on_signals(std::span<const LoggedChange> changes) override;
     SignalLog* signal_log() override { return &log_; }
     std::uint32_t signals() const override { return signal_bit(Signal::Scl) | signal_bit(Signal::Sda); }
     void on_missed_stretch(std::uint64_t time_ns) override;

@@ -1,15 +1,18 @@
 // Minimum, typical and maximum of one timing parameter over a run. A
 // bit-banged bus produces few distinct intervals, so the samples are kept as
 // a histogram and the typical value is their median. The histogram is a
-// sorted array of distinct values, each with where it was first measured; a
-// sample mostly repeats one of the two values before it, which are tried
-// first. Everything else (the limits a value breaks, where it first broke
-// them) is worked out from the histogram when asked for.
+// sorted array of distinct values, each with where it was first measured.
+// In front of it a small table, one slot per value's hash, counts the
+// values met before: a sample is a multiply and a compare, and the counts
+// go into the histogram when it is read. Everything else (the limits a
+// value breaks, where it first broke them) is worked out from the
+// histogram when asked for.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <utility>
+#include <limits>
 #include <vector>
 
 namespace lptbus::sim::trace {
@@ -31,39 +34,50 @@ public:
 
     void add(std::uint64_t value_ns, const SamplePlace& place)
     {
-        ++count_;
-        Bin* const bins = bins_.data();
-        if (last_ < bins_.size() && bins[last_].value_ns == value_ns) {
-            ++bins[last_].samples;
+        Slot& slot = slots_[slot_of(value_ns)];
+        if (slot.value_ns == value_ns) {
+            ++slot.samples;
             return;
         }
-        if (before_last_ < bins_.size() && bins[before_last_].value_ns == value_ns) {
-            ++bins[before_last_].samples;
-            std::swap(last_, before_last_);
-            return;
-        }
-        add_to_bin(value_ns, place);
+        add_to_slot(slot, value_ns, place);
     }
 
-    std::uint64_t count() const { return count_; }
-    bool empty() const { return count_ == 0; }
+    std::uint64_t count() const { return (fold(), count_); }
+    bool empty() const { return count() == 0; }
     // The three below are 0 while no sample has been taken.
     std::uint64_t min_ns() const { return empty() ? 0 : bins_.front().value_ns; }
     std::uint64_t max_ns() const { return empty() ? 0 : bins_.back().value_ns; }
     std::uint64_t typical_ns() const;
 
     // By value, ascending.
-    const std::vector<Bin>& bins() const { return bins_; }
+    const std::vector<Bin>& bins() const { return (fold(), bins_); }
 
 private:
-    void add_to_bin(std::uint64_t value_ns, const SamplePlace& place);
+    struct Slot {
+        std::uint64_t value_ns = std::numeric_limits<std::uint64_t>::max();  // no interval is this long
+        std::uint64_t samples = 0;  // not yet in the histogram
+    };
+    static constexpr unsigned kSlotBits = 5;
 
-    std::vector<Bin> bins_;
-    // The bins of the last two distinct values: a bit-banged bus mostly
-    // repeats one of them.
-    std::size_t last_ = 0;
-    std::size_t before_last_ = 0;
-    std::uint64_t count_ = 0;
+    // Fibonacci hashing: the intervals of a bus are mostly multiples of one
+    // access time, which it spreads over the slots.
+    static std::size_t slot_of(std::uint64_t value_ns)
+    {
+        constexpr std::uint64_t kGoldenRatio = 0x9E3779B97F4A7C15;
+        return static_cast<std::size_t>((value_ns * kGoldenRatio) >> (64 - kSlotBits));
+    }
+
+    // Out of line: a value the slot does not hold.
+    [[gnu::noinline]] void add_to_slot(Slot& slot, std::uint64_t value_ns, const SamplePlace& place);
+    Bin& bin_of(std::uint64_t value_ns) const;
+    void fold() const;
+    void fold(Slot& slot) const;
+
+    // Folded in when read: the histogram is what was counted, whatever
+    // const says.
+    mutable std::vector<Bin> bins_;
+    mutable std::array<Slot, std::size_t{1} << kSlotBits> slots_{};
+    mutable std::uint64_t count_ = 0;  // samples in the histogram
 };
 
 }  // namespace lptbus::sim::trace

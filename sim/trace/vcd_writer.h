@@ -27,9 +27,10 @@ public:
     VcdWriter& operator=(const VcdWriter&) = delete;
 
     // Changes arrive in time order; a change to the level a signal already
-    // has is left out. On a bench they come in batches (SignalLog).
+    // has is left out. On a bench they come in batches (SignalLog), where
+    // the bench has left such changes out already.
     void on_signal(std::uint64_t time_ns, Signal signal, bool level) override;
-    void on_signals(std::span<const SignalChange> changes) override;
+    void on_signals(std::span<const LoggedChange> changes) override;
     SignalLog* signal_log() override { return &log_; }
 
     // Closes the dump with a last time stamp, no earlier than 1 ns after
@@ -40,17 +41,30 @@ public:
     void flush();
 
 private:
+    // A time stamp's text is kept from one to the next: '#' and the digits
+    // above the last four, and the last four as a number. Time only moves
+    // on, mostly by a few port accesses: the last four digits come from a
+    // table, and the digits above them change by a carry, one digit mostly.
+    static constexpr std::uint64_t kLowSpan = 10'000;
+    static constexpr std::size_t kStampTextBytes = 16;  // '#' and up to 15 digits, copied whole
+    struct Stamp {
+        std::uint32_t low;        // the time's last four digits, as a number
+        std::uint32_t high_end;   // where the kept text ends
+        std::uint64_t step_span;  // a step below it is added on; 0: no text kept
+    };
+
     void catch_up();
     void write_out();
     void append(std::string_view text);
     void append_time(std::uint64_t time_ns);
-    void append_value(Signal signal, bool level);
-    char* put_time(char* at, std::uint64_t time_ns);
-    char* put_time_in_millisecond(char* at, std::uint32_t within) const;
-    // Out of line, so that a time stamp in the same millisecond saves no
-    // registers.
-    [[gnu::noinline]] char* put_time_in_new_millisecond(char* at, std::uint64_t time_ns);
-    static char* put_value(char* at, Signal signal, bool level);
+    void append_change(std::uint8_t code);
+    // Out of line, so that the usual time stamp saves no registers: a time
+    // stamp from scratch, its text kept for the next.
+    struct NewStamp {
+        char* end;  // of the stamp written
+        Stamp stamp;
+    };
+    [[gnu::noinline]] static NewStamp put_new_stamp(char* at, char* text, std::uint64_t time_ns);
 
     std::ostream& out_;
     SignalLog log_;
@@ -59,12 +73,8 @@ private:
     std::size_t used_ = 0;
     std::uint32_t levels_ = 0;  // bit per Signal (signal_bit)
     std::uint64_t time_ns_;
-    // Time only moves on: the digits above the last six are kept as text
-    // for the millisecond they stand for, and redone when it passes.
-    std::uint64_t millisecond_start_ns_ = 0;
-    std::uint64_t millisecond_end_ns_ = 0;
-    std::array<char, 16> millisecond_digits_{};
-    std::size_t millisecond_length_ = 0;
+    Stamp stamp_{0, 0, 0};
+    std::array<char, kStampTextBytes> stamp_text_{};
 };
 
 }  // namespace lptbus::sim::trace

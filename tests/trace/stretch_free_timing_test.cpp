@@ -1,7 +1,8 @@
 // The stretch-free wire mode on the bench: a device that stretches the clock
 // while the master does not read SCL back is a timing violation the monitor
 // names, and at the delays the finder gives in that mode the bus meets each
-// speed mode with nothing missed.
+// speed mode with nothing missed (streamed text at the fast delay:
+// streamed_display_timing_test.cpp).
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "lptbus.h"
 #include "sim/bench.h"
 #include "sim/trace/delay_finder.h"
+#include "wire_mode.h"
 
 namespace lptbus::sim::trace {
 namespace {
@@ -18,15 +20,6 @@ constexpr std::uint64_t kAccessNs = 1000;
 constexpr std::uint64_t kStretchNs = 5 * kAccessNs;  // longer than a clock's low and high at delay 0
 constexpr int kPins = 0x5A;
 constexpr int kDisplaySubAddress = 0;
-
-// Sets the wire mode for one test and puts the library's default back.
-class WireMode {
-public:
-    explicit WireMode(bool honoured) { lptbus_set_clock_stretching(honoured ? 1 : 0); }
-    ~WireMode() { lptbus_set_clock_stretching(1); }
-    WireMode(const WireMode&) = delete;
-    WireMode& operator=(const WireMode&) = delete;
-};
 
 struct Watched {
     TimingMonitor monitor;
@@ -96,46 +89,6 @@ TEST(StretchFreeTiming, TheFoundDelaysMeetTheirModesWithNothingMissed)
         }
     }
 }
-
-// A streamed screen at the delay found for fast mode: the wire meets it and
-// the display reads back what was written.
-TEST(StretchFreeTiming, StreamedTextAtTheFoundDelayMeetsFastMode)
-{
-    const WireMode mode(false);
-    const DelayFinding finding = find_port_delays(kAccessNs);
-    ASSERT_TRUE(finding.fast);
-
-    BenchConfig config;
-    config.access_ns = kAccessNs;
-    Bench bench(config);
-    bench.install();
-    ASSERT_NE(init_iic(0), 0);
-    set_port_delay(finding.fast->port_delay);
-    lptbus_lcd_pins pins;
-    lptbus_lcd lcd;
-    ASSERT_EQ(lptbus_lcd_wiring(LPTBUS_LCD_CLASSIC, &pins), LPTBUS_OK);
-    ASSERT_EQ(lptbus_lcd_setup(&lcd, kClassicExpanderBase, &pins, 16, 2), LPTBUS_OK);
-
-    TimingMonitor monitor(bench.scl(), bench.sda());
-    bench.add_listener(&monitor);
-    ASSERT_EQ(lptbus_lcd_init(&lcd), LPTBUS_OK);
-    ASSERT_EQ(lptbus_lcd_print_at(&lcd, 0, 0, "no stretch, fast"), LPTBUS_OK);
-    char back[17] = {};
-    ASSERT_EQ(lptbus_lcd_read(&lcd, 0, 0, back, 16), LPTBUS_OK);
-    bench.remove_listener(&monitor);
-    set_port_delay(0);
-
-    EXPECT_TRUE(monitor.meets(BusMode::Fast));
-    EXPECT_FALSE(monitor.missed_stretches());
-    EXPECT_STREQ(back, "no stretch, fast");
-    EXPECT_EQ(bench.display().violation_count(), 0u) << bench.display().violations_text();
-}
-
-}  // namespace
-}  // namespace lptbus::sim::trace
-
-namespace lptbus::sim::trace {
-namespace {
 
 // The bench hands the monitor its edges in batches; whatever is asked while
 // it still listens answers for every edge so far, and leaving the bench

@@ -37,5 +37,38 @@ TEST(VcdWriter, WritesOnlyChangesWithOneTimeStampPerInstant)
               "#171\n");
 }
 
+// Time stamps keep their digits from one to the next and add each step:
+// every stamp must read as its time written afresh, across carries into
+// the kept digits, a time that grows a digit, steps too long to add and
+// times below the kept digits.
+TEST(VcdWriter, TimeStampsReadAsTheirTimesAcrossEveryCarry)
+{
+    const std::uint64_t times[] = {0,          7,          9'999,          10'000,         10'001,
+                                   19'999,     20'000,     99'998,         100'003,        109'999,
+                                   110'000,    999'999,    1'000'000,      1'000'999,      9'999'999'999,
+                                   10'000'000'001, 10'000'009'000, 123'456'789'012, 999'999'999'999'999'999,
+                                   1'000'000'000'000'000'000, 1'000'000'000'000'004'000};
+    std::ostringstream out;
+    {
+        VcdWriter vcd(out, SignalLevels{}, 0);
+        bool level = false;
+        for (const std::uint64_t time : times) {
+            level = !level;
+            vcd.on_signal(time, Signal::Scl, level);
+        }
+    }
+    std::string expected;
+    bool level = false;
+    for (const std::uint64_t time : times) {
+        level = !level;
+        if (time != 0) expected += "#" + std::to_string(time) + "\n";
+        expected += level ? "1!\n" : "0!\n";
+    }
+    const std::string text = out.str();
+    const std::string end_of_dump = "$end\n";
+    const std::string body = text.substr(text.find(end_of_dump, text.find("$dumpvars")) + end_of_dump.size());
+    EXPECT_EQ(body, expected);
+}
+
 }  // namespace
 }  // namespace lptbus::sim::trace
