@@ -99,8 +99,11 @@ cd "$check"
 # The installed tool, its manual page and completion.
 /usr/bin/lptbus --sim demo >demo.txt
 grep -q 'Hello, world!' demo.txt
-dpkg -L lptbus | grep -qx '/usr/share/man/man1/lptbus.1.gz'
-dpkg -L lptbus | grep -qx '/usr/share/bash-completion/completions/lptbus'
+# (grep reads all its input: with -q it would stop early, and pipefail
+# would take the writer's broken pipe for a failure.)
+dpkg -L lptbus >files.txt
+grep -qx '/usr/share/man/man1/lptbus.1.gz' files.txt
+grep -qx '/usr/share/bash-completion/completions/lptbus' files.txt
 # The Python package with Debian's interpreter, from its own folder.
 env -u PYTHONPATH -u PYTHONHOME /usr/bin/python3 - <<'EOF'
 import lptbus
@@ -119,7 +122,8 @@ c++ -std=c++20 -Wall -Wextra -Werror "$source_dir/examples/hello.cpp" "${flags[@
 cmake -S "$source_dir/examples" -B examples -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build examples >/dev/null
 for program in hello_lcd hello examples/hello_lcd examples/hello; do
-  ldd "$program" | grep -Eq "liblptbus.so.1 => /(usr/)?lib/"
+  ldd "$program" >libraries.txt
+  grep -Eq "liblptbus.so.1 => /(usr/)?lib/" libraries.txt
 done
 echo "the tool, python3 and the C and C++ examples work with the installed packages"
 
