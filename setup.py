@@ -43,6 +43,9 @@ class CMakeBuild(build_ext):
             "-DLPTBUS_BUILD_TESTS=OFF",
             "-DLPTBUS_BUILD_BENCHMARKS=OFF",
             "-DLPTBUS_BUILD_TOOLS=OFF",
+            # The wheel carries the module with the library beside it.
+            "-DLPTBUS_PYTHON_INSTALL_DIR=.",
+            "-DLPTBUS_PYTHON_BUNDLE_LIBRARY=ON",
             f"-DPython3_EXECUTABLE={sys.executable}",
         ]
         if shutil.which("ninja"):

@@ -12,6 +12,7 @@ packages=(
   pybind11-dev python3-pybind11 python3-pytest python3-setuptools python3-wheel
   python3-pip python3-venv
   qemu-system-x86 linux-image-amd64 busybox-static cpio xz-utils
+  build-essential dpkg-dev debhelper dh-python python3-dev lintian
 )
 
 missing=()

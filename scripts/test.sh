@@ -3,7 +3,8 @@
 # whole suite in each workflow preset, one after the other: GCC, GCC in a
 # plain Release build, AddressSanitizer + UBSan, Clang; then the Release
 # build's tool and library on a real Linux kernel under QEMU; then the
-# Windows builds, the x86_64 one with its suite run under Wine.
+# Debian packages, built, installed, tried and purged; then the Windows
+# builds, the x86_64 one with its suite run under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,6 +19,11 @@ done
 
 echo "=== kernel ==="
 bash scripts/kernel-test.sh build/release
+
+# The Debian packages: built from a copy of the source, checked with lintian,
+# installed, tried and purged.
+echo "=== packages ==="
+bash scripts/package-test.sh
 
 # One wineserver serves every Windows program of the run (a start then costs
 # milliseconds, not seconds); it goes when the run ends, however it ends.

@@ -8,7 +8,50 @@ function(run)
   endif()
 endfunction()
 
-run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --component Unspecified)
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+
+# Only the usual folders at the top of the prefix: nothing of the Python
+# package (nor a copy of the library) where no interpreter looks.
+file(GLOB top_level RELATIVE ${prefix} ${prefix}/*)
+list(REMOVE_ITEM top_level bin include lib lib64 share)
+if(top_level)
+  message(FATAL_ERROR "installed at the top of the prefix: ${top_level}")
+endif()
+
+if(PYTHON)
+  set(package ${prefix}/${PYTHON_INSTALL_DIR}/lptbus)
+  file(GLOB native ${package}/_native*)
+  file(GLOB library_copies ${package}/*lptbus.so* ${package}/*.dll)
+  if(NOT EXISTS ${package}/__init__.py OR NOT native)
+    message(FATAL_ERROR "the Python package is not in ${prefix}/${PYTHON_INSTALL_DIR}")
+  endif()
+  if(library_copies)
+    message(FATAL_ERROR "a copy of the library inside the installed package: ${library_copies}")
+  endif()
+  # Imported from there, the module loads the installed library, not the
+  # build tree's.
+  set(ENV{PYTHONPATH} ${prefix}/${PYTHON_INSTALL_DIR})
+  execute_process(
+    COMMAND ${PYTHON} -c [[
+import lptbus, lptbus._native
+maps = open("/proc/self/maps").read().split()
+print(lptbus.__file__)
+print(next(word for word in maps if "liblptbus.so" in word))
+]]
+    WORKING_DIRECTORY ${WORK_DIR}
+    RESULT_VARIABLE status OUTPUT_VARIABLE loaded ERROR_VARIABLE err)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "the installed package does not import:\n${err}")
+  endif()
+  string(REPLACE "\n" ";" loaded "${loaded}")
+  foreach(file IN LISTS loaded)
+    string(FIND "${file}" "${prefix}/" at)
+    if(file AND NOT at EQUAL 0)
+      message(FATAL_ERROR "the installed package loaded ${file}, outside ${prefix}")
+    endif()
+  endforeach()
+  unset(ENV{PYTHONPATH})
+endif()
 
 # The installed files a user relies on.
 foreach(file include/lptbus.h include/lptbus.hpp lib/liblptbus.so lib/pkgconfig/lptbus.pc lib/cmake/lptbus/lptbusConfig.cmake)

@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# The Debian packages, end to end: build them from a copy of the source (so
+# the .deb files land outside the checkout), check them with lintian,
+# install them with apt-get, try the installed copy as a user would (the
+# tool on the virtual bench, the Python package with Debian's python3, the C
+# and C++ examples built with pkg-config and with find_package), then purge
+# them again. Needs root or sudo, and none of the packages installed before.
+#
+#   bash scripts/package-test.sh          # keep the .deb files: --keep DIR
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source_dir=$PWD
+
+keep=
+if [[ ${1:-} == --keep ]]; then
+  keep=$(realpath -m "${2:?--keep needs a folder}")
+fi
+
+scripts/ensure-deps.sh
+
+sudo=()
+if [[ $(id -u) -ne 0 ]]; then
+  sudo=(sudo)
+fi
+packages=(liblptbus1 liblptbus-dev lptbus python3-lptbus)
+installed() {
+  dpkg-query -W -f='${Status}\n' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+for package in "${packages[@]}"; do
+  if installed "$package"; then
+    echo "package-test: $package is installed already; purge it first (the test removes what it installs)" >&2
+    exit 2
+  fi
+done
+
+# The package's version is the header's.
+version=$(sed -n 's/^#define LPTBUS_VERSION_\(MAJOR\|MINOR\|PATCH\) \+\([0-9]\+\)$/\2/p' include/lptbus.h | paste -sd.)
+changelog_version=$(dpkg-parsechangelog -l debian/changelog -S Version)
+if [[ $version != "$changelog_version" ]]; then
+  echo "package-test: include/lptbus.h says $version, debian/changelog says $changelog_version" >&2
+  exit 1
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/lptbus-package.XXXXXX")
+cleanup() {
+  local status=$?
+  for package in "${packages[@]}"; do
+    if installed "$package"; then
+      "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq "${packages[@]}" >/dev/null || status=1
+      break
+    fi
+  done
+  rm -rf "$work"
+  exit "$status"
+}
+trap cleanup EXIT
+
+# The files of the checkout, committed or not, but not its build trees.
+tree=$work/lptbus-$version
+mkdir -p "$tree"
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git ls-files -z --cached --others --exclude-standard | tar -cf - --null -T - | tar -xf - -C "$tree"
+else
+  tar -cf - --exclude=./build --exclude=./install . | tar -xf - -C "$tree"
+fi
+
+# A compiler launcher the caller uses (ccache) serves this build too; seen
+# from the copy's own folder, one run's compilations are the next one's.
+if [[ -n ${CMAKE_CXX_COMPILER_LAUNCHER:-} ]]; then
+  export CCACHE_BASEDIR=$tree
+fi
+
+echo "=== package: build ==="
+start=$SECONDS
+(cd "$tree" &&
+  DEB_BUILD_OPTIONS="parallel=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" \
+  timeout 1800 dpkg-buildpackage -us -uc -b >"$work/build.log" 2>&1) || {
+  tail -n 60 "$work/build.log" >&2
+  echo "package-test: dpkg-buildpackage failed (log above)" >&2
+  exit 1
+}
+echo "built in $((SECONDS - start)) s:"
+(cd "$work" && ls -1 ./*.deb)
+
+echo "=== package: lintian ==="
+timeout 600 lintian --fail-on error,warning --info "$work"/lptbus_"${version}"_*.changes
+
+echo "=== package: install ==="
+debs=()
+for package in "${packages[@]}"; do
+  debs+=("$work/${package}_${version}_$(dpkg-architecture -qDEB_HOST_ARCH).deb")
+done
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive timeout 600 apt-get install -y -qq --no-install-recommends "${debs[@]}" >/dev/null
+
+echo "=== package: the installed copy ==="
+check=$work/check
+mkdir -p "$check"
+cd "$check"
+# The installed tool, its manual page and completion.
+/usr/bin/lptbus --sim demo >demo.txt
+grep -q 'Hello, world!' demo.txt
+# (grep reads all its input: with -q it would stop early, and pipefail
+# would take the writer's broken pipe for a failure.)
+dpkg -L lptbus >files.txt
+grep -qx '/usr/share/man/man1/lptbus.1.gz' files.txt
+grep -qx '/usr/share/bash-completion/completions/lptbus' files.txt
+# The Python package with Debian's interpreter, from its own folder.
+env -u PYTHONPATH -u PYTHONHOME /usr/bin/python3 - <<'EOF'
+import lptbus
+assert lptbus.__file__.startswith("/usr/lib/python3/dist-packages/"), lptbus.__file__
+with lptbus.Bench(expanders=[3]) as bench:
+    with lptbus.open() as bus:
+        bus.expander(3).write(0xA5)
+        assert bus.expander(3).read() == 0xA5
+print("python3: lptbus from", lptbus.__file__)
+EOF
+# The examples against the installed headers and library: pkg-config ...
+read -r -a flags <<<"$(pkg-config --cflags --libs lptbus)"
+cc -std=c11 -Wall -Wextra -Werror "$source_dir/examples/hello_lcd.c" "${flags[@]}" -o hello_lcd
+c++ -std=c++20 -Wall -Wextra -Werror "$source_dir/examples/hello.cpp" "${flags[@]}" -o hello
+# ... and find_package(lptbus), with nothing but the system's search path.
+cmake -S "$source_dir/examples" -B examples -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build examples >/dev/null
+for program in hello_lcd hello examples/hello_lcd examples/hello; do
+  ldd "$program" >libraries.txt
+  grep -Eq "liblptbus.so.1 => /(usr/)?lib/" libraries.txt
+done
+echo "the tool, python3 and the C and C++ examples work with the installed packages"
+
+if [[ -n $keep ]]; then
+  mkdir -p "$keep"
+  cp "$work"/*.deb "$keep"/
+fi
+echo "=== package: remove ==="
+cd "$source_dir"
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq "${packages[@]}" >/dev/null
+echo "packages built, checked and removed in $((SECONDS - start)) s"
