@@ -184,6 +184,13 @@ LPTBUS_API void lptbus_close_port(void)
 LPTBUS_API int lptbus_open_ppdev(int base, const char *device)
 {
 #if defined(__linux__)
+    if (device != nullptr && device[0] == '\0') {
+        const int refused = prepare("lptbus_open_ppdev", base);
+        return finish(refused != LPTBUS_OK
+                          ? refused
+                          : port_failure(LPTBUS_ERROR_ARGUMENT, "lptbus_open_ppdev: the device's name is empty: "
+                                                                "give one such as /dev/parport0, or NULL to find it"));
+    }
     return finish(open_ppdev(base, device));
 #else
     static_cast<void>(device);
