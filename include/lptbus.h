@@ -256,7 +256,9 @@ LPTBUS_API int iic_read_byte(int ack);
  * STOP (the next START closes it). */
 LPTBUS_API int iic_tx_pcf8574(int data, int sub_address);
 /* Reads the pins, always ending with STOP. Returns 1 when the address was
- * acknowledged, else 0; *value receives the pins (0..255), or 0. */
+ * acknowledged and the pins read, else 0 (also when a device held SCL past
+ * the clock-stretch bound in the data byte); *value receives the pins
+ * (0..255), or 0. */
 LPTBUS_API int _iic_rx_pcf8574(int *value, int sub_address);
 /* Reads the pins. Returns them, or 0 without acknowledge: a missing expander
  * looks like one whose pins all read low. */
@@ -348,7 +350,7 @@ LPTBUS_API extern char lcd_STRING[32];         /* text of the last lcd_read_str 
                                         * DLL: its kernel driver is not running (run once as administrator) */
 #define LPTBUS_ERROR_NO_PORT_IO   (-4) /* ioperm answered ENOSYS: no port I/O on this kernel or sandbox */
 #define LPTBUS_ERROR_NOT_X86      (-5) /* direct I/O needs an x86 processor */
-#define LPTBUS_ERROR_ARGUMENT     (-6) /* base is not 0, 0x378, 0x278 or 0x3BC; an empty DLL name */
+#define LPTBUS_ERROR_ARGUMENT     (-6) /* base is not 0, 0x378, 0x278 or 0x3BC; an empty device or DLL name */
 #define LPTBUS_ERROR_SYSTEM       (-7) /* any other refusal of the operating system; a DLL that is no port driver */
 #define LPTBUS_ERROR_UNSUPPORTED  (-8) /* no way to open a port on this system */
 /* Results of the bus transfers and the display driver below. */
@@ -430,8 +432,9 @@ LPTBUS_API const char *lptbus_port_name(void);
  * STOP, where SCL allows one. It returns LPTBUS_OK or a negative code:
  * LPTBUS_ERROR_NACK_ADDRESS, LPTBUS_ERROR_NACK_DATA, LPTBUS_ERROR_TIMEOUT,
  * LPTBUS_ERROR_NOT_OPEN, or LPTBUS_ERROR_ARGUMENT for a message list the
- * library cannot send (an address above 0x7F, a null buffer with a non-zero
- * length, a negative count); nothing reaches the port then. */
+ * library cannot send (an address above 0x7F, a flag other than
+ * LPTBUS_I2C_READ, a null buffer with a non-zero length, a negative count);
+ * nothing reaches the port then, and `where` names the first such message. */
 #define LPTBUS_I2C_READ 0x0001 /* flags: the message reads from the device */
 #define LPTBUS_I2C_ADDRESS_MAX 0x7F   /* the highest 7-bit address */
 #define LPTBUS_I2C_LENGTH_MAX  0xFFFF /* the longest message: lptbus_i2c_msg::len is 16 bits */

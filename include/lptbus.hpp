@@ -413,7 +413,8 @@ public:
     // the glass shows.
     Result<std::string> read(int row, int column, int count)
     {
-        if (count < 0 || count > kLongestRow) return Status(Error::argument);
+        // Checked against the row before the buffer is sized from it.
+        if (count < 0 || count > lcd_.columns) return Status(Error::argument);
         std::string text(static_cast<std::size_t>(LPTBUS_LCD_UTF8_SIZE(count)), '\0');
         if (const int result = lptbus_lcd_read_utf8(&lcd_, row, column, count, text.data(),
                                                     static_cast<int>(text.size()));
@@ -426,7 +427,7 @@ public:
     // The same as raw codes, one byte each.
     Result<std::string> read_codes(int row, int column, int count)
     {
-        if (count < 0) return Status(Error::argument);
+        if (count < 0 || count > lcd_.columns) return Status(Error::argument);
         std::string codes(static_cast<std::size_t>(count) + 1, '\0');
         if (const int result = lptbus_lcd_read(&lcd_, row, column, codes.data(), count); result != LPTBUS_OK) {
             return Status(result);
@@ -446,7 +447,6 @@ public:
 
 private:
     static constexpr int kAtCursor = -1;
-    static constexpr int kLongestRow = 40;  // the widest geometry lptbus_lcd_setup takes
 
     Display() = default;
 

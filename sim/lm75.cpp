@@ -35,8 +35,9 @@ double setting_temperature(const std::string& setting)
     const std::string value = setting.substr(std::min(setting.size(), kTemperatureSetting.size()));
     char* end = nullptr;
     const double celsius = value.empty() ? 0.0 : std::strtod(value.c_str(), &end);
-    if (!setting.starts_with(kTemperatureSetting) || value.empty() || *end != '\0' || celsius < Lm75::kLowest ||
-        celsius > Lm75::kHighest) {
+    // Written so that NaN, which compares false with everything, is refused too.
+    const bool in_range = celsius >= Lm75::kLowest && celsius <= Lm75::kHighest;
+    if (!setting.starts_with(kTemperatureSetting) || value.empty() || *end != '\0' || !in_range) {
         throw std::invalid_argument("lm75 takes temp=DEGREES (-55 to 125), not '" + setting + "'");
     }
     return celsius;

@@ -118,6 +118,9 @@ class Display:
         """
         at = () if row is None and col is None else (row or 0, col or 0)
         where = f" at row {row or 0}, column {col or 0}" if at else ""
+        if at and min(at) < 0:
+            # The native call takes a negative row for "at the cursor".
+            raise ValueError(f"cannot write{where} on a {self.columns}x{self.rows} display")
         if isinstance(text, (bytes, bytearray)):
             self._run(f"write {bytes(text)!r}{where}", "write", bytes(text), *at)
             return

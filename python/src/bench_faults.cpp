@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,19 @@ std::uint8_t sub_address_mask(std::string_view name, const py::handle& value)
     return mask;
 }
 
+// A whole number the field can hold, or a ValueError that says which.
+template <typename Number>
+Number whole_number(std::string_view name, const py::handle& value)
+{
+    try {
+        return value.cast<Number>();
+    } catch (const py::cast_error&) {
+        throw py::value_error(std::string(name) + " takes a whole number from 0 to " +
+                              std::to_string(std::numeric_limits<Number>::max()) + ", not " +
+                              py::repr(value).cast<std::string>());
+    }
+}
+
 bool set_one(sim::Faults& faults, std::string_view name, const py::handle& value)
 {
     for (const auto& [flag, field] : kFlags) {
@@ -59,11 +73,11 @@ bool set_one(sim::Faults& faults, std::string_view name, const py::handle& value
         }
     }
     if (name == kStretch) {
-        faults.scl_stretch_ns = value.cast<std::uint64_t>();
+        faults.scl_stretch_ns = whole_number<std::uint64_t>(name, value);
         return true;
     }
     if (name == kHeldClocks) {
-        faults.sda_held_for_clocks = value.cast<unsigned>();
+        faults.sda_held_for_clocks = whole_number<unsigned>(name, value);
         return true;
     }
     return false;

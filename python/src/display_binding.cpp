@@ -22,6 +22,7 @@ namespace {
 constexpr int kCustomCharacterRows = 8;
 constexpr int kCursorHere = -1;  // row and column of a write that goes where the cursor is
 constexpr int kLongestRow = 40;  // columns of the widest geometry lptbus_lcd_setup takes
+constexpr int kRowDots = 0x1F;  // a custom character row: five dots, bit 4 the leftmost
 
 lptbus_lcd_pins pins_of(const std::string& wiring)
 {
@@ -111,7 +112,14 @@ public:
     {
         if (rows.size() != kCustomCharacterRows) throw py::value_error("a custom character has 8 rows");
         std::array<unsigned char, kCustomCharacterRows> bitmap{};
-        for (std::size_t row = 0; row < bitmap.size(); ++row) bitmap[row] = static_cast<unsigned char>(rows[row]);
+        for (std::size_t row = 0; row < bitmap.size(); ++row) {
+            // Five dots a row: a higher bit has no dot to light.
+            if (rows[row] < 0 || rows[row] > kRowDots) {
+                throw py::value_error("row " + std::to_string(row) + " of a custom character is " +
+                                      std::to_string(rows[row]) + ": five dots take 0 to 31");
+            }
+            bitmap[row] = static_cast<unsigned char>(rows[row]);
+        }
         return library_call([&] { return lptbus_lcd_define_char(&lcd_, index, bitmap.data()); });
     }
 

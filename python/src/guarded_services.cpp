@@ -40,7 +40,18 @@ GuardedServices::Call::Call(Outcome& outcome)
     services.interrupted_ = false;
 }
 
-GuardedServices::Call::~Call() { instance().outcome_ = nullptr; }
+GuardedServices::Call::~Call()
+{
+    auto& services = instance();
+    services.outcome_ = nullptr;
+    if (!services.interrupted_) return;
+    // The operation ran out against lines that only looked released: its
+    // STOP may have met a clock a slave still held low, and the bus stays in
+    // the transaction. A STOP with the lines read as they are closes it, so
+    // that the next transaction starts with a START, not a repeated one.
+    services.interrupted_ = false;
+    iic_stop();
+}
 
 void GuardedServices::wrap(const lptbus_platform& below, bool keep_console)
 {

@@ -124,7 +124,9 @@ def test_what_the_driver_does_not_take(bus, arguments):
 def test_outside_the_geometry(board):
     _, lcd = board
     for call in (lambda: lcd.print("x", row=2), lambda: lcd.read(row=0, col=10, count=7),
-                 lambda: lcd.define_char(8, [0] * 8), lambda: lcd.define_char(0, [0] * 7)):
+                 lambda: lcd.print("x", row=-1), lambda: lcd.print(b"x", col=-1),
+                 lambda: lcd.define_char(8, [0] * 8), lambda: lcd.define_char(0, [0] * 7),
+                 lambda: lcd.define_char(0, [32] + [0] * 7), lambda: lcd.define_char(0, [0] * 7 + [-1])):
         with pytest.raises(ValueError):
             call()
 

@@ -60,5 +60,8 @@ def test_bad_arguments_are_value_errors(bus):
             call()
     with pytest.raises(ValueError):
         lptbus.Bench(faults={"no_such_fault": True})
+    for fault, value in (("scl_stretch_ns", -1), ("sda_held_for_clocks", -3), ("scl_stretch_ns", "long")):
+        with pytest.raises(ValueError, match=fault):
+            lptbus.Bench(faults={fault: value})
     with pytest.raises(ValueError):
         lptbus.Bench(devices={"no_such_device": 0x20})

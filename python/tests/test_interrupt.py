@@ -40,8 +40,11 @@ def test_ctrl_c_during_a_stretched_clock_raises_keyboard_interrupt(prepare):
         timer.join()
         assert time.monotonic() - started < 30
         bench.set_faults()
+        bench.clear_transactions()
         bus.expander(0).write(0x5A)
         assert bus.expander(0).read() == 0x5A
+        # The interrupted transaction was closed with a STOP.
+        assert not bench.transactions[0].repeated_start
 
 
 def test_a_signal_handler_raising_is_passed_on():

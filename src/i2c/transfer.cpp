@@ -12,6 +12,7 @@ namespace lptbus::i2c {
 namespace {
 
 constexpr int kAddressByte = -1;  // a failure at the address, in lptbus_i2c_result::byte
+constexpr unsigned kKnownFlags = LPTBUS_I2C_READ;
 
 // A busy device is asked again after this sleep, as at24 does between tries.
 constexpr int kPollIntervalMs = 1;
@@ -22,13 +23,20 @@ bool reads(const lptbus_i2c_msg &message)
     return (message.flags & LPTBUS_I2C_READ) != 0;
 }
 
-bool sendable(std::span<const lptbus_i2c_msg> messages)
+// The index of the first message the library cannot send (an address above
+// 0x7F, a flag it does not know, no buffer for its bytes), or the count when
+// it can send them all.
+int first_unsendable(const lptbus_i2c_msg *messages, int count)
 {
-    for (const lptbus_i2c_msg &message : messages) {
-        if (message.addr > kHighestAddress) return false;
-        if (message.len != 0 && message.buf == nullptr) return false;
+    const std::span<const lptbus_i2c_msg> all(messages, static_cast<std::size_t>(count));
+    for (std::size_t index = 0; index < all.size(); ++index) {
+        const lptbus_i2c_msg &message = all[index];
+        if (message.addr > kHighestAddress || (static_cast<unsigned>(message.flags) & ~kKnownFlags) != 0 ||
+            (message.len != 0 && message.buf == nullptr)) {
+            return static_cast<int>(index);
+        }
     }
-    return true;
+    return count;
 }
 
 // Where one message stopped: its code and the byte (kAddressByte for the
@@ -85,9 +93,11 @@ int status_of(Result result, int nack_code)
 int transfer(const lptbus_i2c_msg *messages, int count, lptbus_i2c_result *where)
 {
     lptbus_i2c_result result{LPTBUS_OK, 0, kAddressByte};
-    if (count < 0 || (count > 0 && messages == nullptr) ||
-        !sendable({messages, static_cast<std::size_t>(count)})) {
+    if (count < 0 || (count > 0 && messages == nullptr)) {
         result.status = LPTBUS_ERROR_ARGUMENT;
+    } else if (const int unsendable = first_unsendable(messages, count); unsendable < count) {
+        result.status = LPTBUS_ERROR_ARGUMENT;
+        result.message = unsendable;
     } else if (!port::port_is_open()) {
         result.status = LPTBUS_ERROR_NOT_OPEN;
     } else {

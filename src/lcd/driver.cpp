@@ -215,6 +215,8 @@ int read(lptbus_lcd *lcd, int row, int column, char *buffer, int count)
     // room left cannot overflow, whatever count is.
     if (!set_up(lcd) || buffer == nullptr || count < 0 || cell_address(*lcd, row, column) < 0 ||
         count > lcd->columns - column) {
+        // A refused read still leaves a terminated buffer, where there is one.
+        if (buffer != nullptr && count >= 0) buffer[0] = '\0';
         return LPTBUS_ERROR_ARGUMENT;
     }
     Stream stream(*lcd);
@@ -228,6 +230,7 @@ int read_text(lptbus_lcd *lcd, int row, int column, int count, char *text, int s
 {
     if (!set_up(lcd) || text == nullptr || count < 0 || cell_address(*lcd, row, column) < 0 ||
         count > lcd->columns - column || size < count * kMostBytesPerCode + 1) {
+        if (text != nullptr && size >= 1) text[0] = '\0';
         return LPTBUS_ERROR_ARGUMENT;
     }
     Stream stream(*lcd);

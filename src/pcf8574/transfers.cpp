@@ -19,11 +19,16 @@ i2c::Result write(int sub_address, int data)
 i2c::Result read(int sub_address, int &pins)
 {
     i2c::start();
-    const i2c::Result address = i2c::send_byte(read_address(sub_address));
-    constexpr bool kNack = false;  // the only byte of the read is its last
-    pins = address == i2c::Result::Ok ? i2c::read_byte(kNack).byte : 0;
+    i2c::Result result = i2c::send_byte(read_address(sub_address));
+    pins = 0;
+    if (result == i2c::Result::Ok) {
+        constexpr bool kNack = false;  // the only byte of the read is its last
+        const i2c::Received received = i2c::read_byte(kNack);
+        result = received.result;
+        if (result == i2c::Result::Ok) pins = received.byte;
+    }
     i2c::stop();
-    return address;
+    return result;
 }
 
 }  // namespace lptbus::pcf8574

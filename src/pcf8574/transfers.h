@@ -12,8 +12,9 @@ namespace lptbus::pcf8574 {
 i2c::Result write(int sub_address, int data);
 
 // START, the read address, one byte answered with NACK, STOP (always). The
-// address byte's result; `pins` receives the pins when it was acknowledged,
-// else 0 (0 too when a stuck clock cut the byte short).
+// address byte's result, or the data byte's when a clock held past the
+// stretch bound cut it short: a byte that was never clocked in is no answer.
+// `pins` receives the pins when both went through, else 0.
 i2c::Result read(int sub_address, int &pins);
 
 }  // namespace lptbus::pcf8574

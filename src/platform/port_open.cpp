@@ -198,6 +198,13 @@ LPTBUS_API int lptbus_open_ppdev(int base, const char *device)
 {
     if (on_environment_bench()) return finish(open_bench("lptbus_open_ppdev", base));
 #if defined(__linux__)
+    if (device != nullptr && device[0] == '\0') {
+        const int refused = prepare("lptbus_open_ppdev", base);
+        return finish(refused != LPTBUS_OK
+                          ? refused
+                          : port_failure(LPTBUS_ERROR_ARGUMENT, "lptbus_open_ppdev: the device's name is empty: "
+                                                                "give one such as /dev/parport0, or NULL to find it"));
+    }
     return finish(open_ppdev(base, device));
 #else
     static_cast<void>(device);

@@ -174,6 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {"ioperm refused I/O ports 0x3BC-0x3BE: Invalid argument"}},
         Refusal{"ppdev_bad_base", kNoMachine, [] { return lptbus_open_ppdev(0x379, nullptr); },
                 LPTBUS_ERROR_ARGUMENT, {"lptbus_open_ppdev: 0x379 is not a parallel port address"}},
+        Refusal{"ppdev_empty_device_name", kNoMachine, [] { return lptbus_open_ppdev(0, ""); },
+                LPTBUS_ERROR_ARGUMENT, {"lptbus_open_ppdev: the device's name is empty"}},
         Refusal{"direct_bad_base", kNoMachine, [] { return lptbus_open_direct(-1); }, LPTBUS_ERROR_ARGUMENT,
                 {"lptbus_open_direct: 0xFFFFFFFF is not"}},
         Refusal{"port_bad_base", kNoMachine, [] { return lptbus_open_port(kCardBase); }, LPTBUS_ERROR_ARGUMENT,

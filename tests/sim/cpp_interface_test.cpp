@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <string_view>
 #include <utility>
@@ -140,6 +141,10 @@ TEST(CppInterface, ADisplayOnABackpack)
     EXPECT_EQ(*text, "C++");
     EXPECT_EQ(*display->address(), 0x45);
     EXPECT_EQ(display->set_cursor(2, 0).error(), Error::argument);
+    // A count no row holds is refused before any room is made for it.
+    EXPECT_EQ(display->read(0, 0, INT_MAX).status().error(), Error::argument);
+    EXPECT_EQ(display->read_codes(0, 0, INT_MAX).status().error(), Error::argument);
+    EXPECT_EQ(display->read_codes(0, 0, 17).status().error(), Error::argument);
     EXPECT_EQ(Display::setup(0x30, Wiring::backpack).status().error(), Error::argument);
     EXPECT_EQ(on.bench.display().violation_count(), 0u);
 }

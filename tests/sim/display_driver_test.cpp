@@ -335,6 +335,12 @@ TEST(DriverFailure, BadArgumentsAreRefusedBeforeThePort)
     EXPECT_EQ(lptbus_lcd_read(&lcd, 0, 10, buffer, 7), LPTBUS_ERROR_ARGUMENT);
     EXPECT_EQ(lptbus_lcd_read(&lcd, 0, 1, buffer, INT_MAX), LPTBUS_ERROR_ARGUMENT);
     EXPECT_EQ(lptbus_lcd_read(&lcd, 0, 0, nullptr, 1), LPTBUS_ERROR_ARGUMENT);
+    // A refused read leaves a terminated buffer all the same.
+    for (const int column : {16, 17}) {
+        buffer[0] = 'x';
+        EXPECT_EQ(lptbus_lcd_read(&lcd, 0, column, buffer, 0), LPTBUS_ERROR_ARGUMENT);
+        EXPECT_EQ(buffer[0], '\0') << "column " << column;
+    }
     EXPECT_EQ(lptbus_lcd_init(nullptr), LPTBUS_ERROR_ARGUMENT);
     EXPECT_EQ(on.bench.accesses(), 0u);
 }

@@ -202,12 +202,20 @@ TEST_F(Transfers, RefuseWhatCannotBeSentAndTouchNothing)
     const lptbus_i2c_msg too_high{0x80, 0, 1, byte};
     const lptbus_i2c_msg no_buffer{kExpander, LPTBUS_I2C_READ, 1, nullptr};
     const lptbus_i2c_msg good{kExpander, 0, 1, byte};
+    const lptbus_i2c_msg unknown_flag{kExpander, LPTBUS_I2C_READ | 0x0100, 1, byte};
     const lptbus_i2c_msg good_then_bad[] = {good, too_high};
+    constexpr int kLongList = 10'000;
+    std::vector<lptbus_i2c_msg> bad_at_the_end(kLongList, good);
+    bad_at_the_end.back() = unknown_flag;
     const std::uint64_t before = on.bench.accesses();
 
     lptbus_i2c_result where{};
     EXPECT_EQ(lptbus_i2c_transfer(&too_high, 1, &where), LPTBUS_ERROR_ARGUMENT);
     EXPECT_EQ(where.status, LPTBUS_ERROR_ARGUMENT);
+    EXPECT_EQ(where.message, 0);
+    EXPECT_EQ(lptbus_i2c_transfer(&unknown_flag, 1, nullptr), LPTBUS_ERROR_ARGUMENT);
+    EXPECT_EQ(lptbus_i2c_transfer(bad_at_the_end.data(), kLongList, &where), LPTBUS_ERROR_ARGUMENT);
+    EXPECT_EQ(where.message, kLongList - 1) << "the bad message, wherever it is in the list";
     EXPECT_EQ(lptbus_i2c_transfer(&no_buffer, 1, nullptr), LPTBUS_ERROR_ARGUMENT);
     EXPECT_EQ(lptbus_i2c_transfer(good_then_bad, 2, nullptr), LPTBUS_ERROR_ARGUMENT);
     EXPECT_EQ(lptbus_i2c_transfer(&good, -1, nullptr), LPTBUS_ERROR_ARGUMENT);

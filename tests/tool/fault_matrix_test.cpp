@@ -25,12 +25,24 @@ constexpr std::uint64_t kAccessNs = 1000;
 constexpr std::uint64_t kStretchMargin = 100;  // port accesses
 constexpr std::uint64_t kStretchUnderNs = (kSclWaitReads - kStretchMargin) * kAccessNs;
 constexpr std::uint64_t kStretchOverNs = (kSclWaitReads + kStretchMargin) * kAccessNs;
+// The shortest stretch the library gives up on: one status read past its
+// wait (the access that releases SCL comes first). Where a long stretch
+// still shows a symptom in time, this one ends just after the library
+// stopped looking: the bytes it cut short must not pass for data.
+constexpr std::uint64_t kStretchJustOverNs = (kSclWaitReads + 2) * kAccessNs;
 
 struct Command {
     const char* name;
     std::vector<std::string> words;
     std::uint64_t budget;  // port accesses, whatever the fault, on a clock that is not stretched
 };
+
+// The backpack board at 0x27, driven by the streamed display driver.
+std::vector<std::string> on_backpack(std::vector<std::string> words)
+{
+    words.insert(words.begin(), {"--lcd", "0x27:backpack"});
+    return words;
+}
 
 // The columns: one invocation of each command of the tool.
 const std::vector<Command> kCommands = {
@@ -49,7 +61,7 @@ const std::vector<Command> kCommands = {
     {"lcd_backlight", {"lcd", "backlight", "off"}, 200},
     {"lcd_address", {"lcd", "address"}, 8'000},
     {"lcd_show", {"lcd", "show"}, 0},
-    {"lcd_home", {"lcd", "home"}, 300},
+    {"lcd_home", {"lcd", "home"}, 6'000},  // with its look at the busy flag after the wait
     {"lcd_cursor", {"lcd", "cursor", "on"}, 300},
     {"lcd_blink", {"lcd", "blink", "on"}, 300},
     {"lcd_scroll", {"lcd", "scroll", "left"}, 300},
@@ -57,9 +69,17 @@ const std::vector<Command> kCommands = {
     {"selftest", {"selftest"}, 100},
     {"recover", {"recover"}, 100},
     {"timing", {"--delay", "4", "timing"}, 2'500},  // the delay that meets standard mode
-    {"timing_find", {"timing", "--find"}, 0},       // on benches of its own
+    {"timing_find", {"timing", "--find"}, 2'500},   // the bench's check; the search runs on benches of its own
     {"demo", {"demo"}, 150'000},
     {"run", {"run", "-"}, 8'000},
+    {"backpack_init", on_backpack({"lcd", "init"}), 8'000},
+    {"backpack_print", on_backpack({"lcd", "print", "Hello", "--at", "1,2"}), 6'000},
+    {"backpack_read", on_backpack({"lcd", "read"}), 12'000},
+    {"backpack_clear", on_backpack({"lcd", "clear"}), 6'000},
+    {"backpack_cursor", on_backpack({"lcd", "cursor", "on"}), 300},
+    {"backpack_blink", on_backpack({"lcd", "blink", "on"}), 300},
+    {"backpack_scroll", on_backpack({"lcd", "scroll", "left"}), 300},
+    {"backpack_home", on_backpack({"lcd", "home"}), 6'000},
 };
 constexpr const char* kScript = "get 0\nlcd address\n";
 
@@ -79,33 +99,39 @@ struct Fault {
     std::uint64_t waits;   // clock-stretch waits the fault may add to a command's budget
 };
 
-// lcd show draws the bench and touches no port; timing --find measures
-// fresh benches of its own: both succeed whatever the bench's faults.
-// The streamed driver (--stream, home, cursor, blink, scroll) times the
-// display by the clock and never reads its busy flag: a display that stays
-// busy does not stop it.
+// lcd show draws the bench and touches no port: it succeeds whatever the
+// bench's faults. timing --find searches on fresh benches of its own, after
+// a look at this one for a fault that breaks the bus.
+// The streamed driver (--stream, home, cursor, blink, scroll, and all of the
+// backpack's) times the display by the clock and never waits on its busy
+// flag; each of those commands but print --stream looks at the flag once
+// afterwards, so a display that stays busy fails them all the same.
 const std::vector<Fault> kFaults = {
     // detect get set scan transfer dump | lcd init print print-stream read clear cmd backlight address |
-    // lcd show home cursor blink scroll char | selftest recover timing timing-find demo run
-    {"healthy", {}, "", "......|........|......|......", 0},
-    {"no_adapter", {"--no-adapter"}, "no adapter answered", "222222|22222222|.22222|222.22", 0},
-    {"broken_loopback", {"--broken-loopback"}, "no adapter answered", "222222|22222222|.22222|222.22", 0},
-    {"status_ff", {"--status-ff"}, "no adapter answered", "222222|22222222|.22222|222.22", 0},
-    {"scl_stuck_low", {"--scl-stuck-low"}, "SCL (is held low|stuck low)", "111111|11111111|.11111|111.11", 30},
-    {"sda_stuck_low", {"--sda-stuck-low"}, "SDA (reads low|stuck low|still low)", "222222|22222222|.22222|112.22",
-     0},
-    {"sda_held_3_clocks", {"--sda-held-clocks", "3"}, "SDA (reads low|stuck low)", "222222|22222222|.22222|1.2.22",
-     0},
+    // lcd show home cursor blink scroll char | selftest recover timing timing-find demo run |
+    // backpack init print read clear cursor blink scroll home
+    {"healthy", {}, "", "......|........|......|......|........", 0},
+    {"no_adapter", {"--no-adapter"}, "no adapter answered", "222222|22222222|.22222|222222|22222222", 0},
+    {"broken_loopback", {"--broken-loopback"}, "no adapter answered", "222222|22222222|.22222|222222|22222222", 0},
+    {"status_ff", {"--status-ff"}, "no adapter answered", "222222|22222222|.22222|222222|22222222", 0},
+    {"scl_stuck_low", {"--scl-stuck-low"}, "SCL (is held low|stuck low)", "111111|11111111|.11111|111111|11111111",
+     30},
+    {"sda_stuck_low", {"--sda-stuck-low"}, "SDA (reads low|stuck low|still low)",
+     "222222|22222222|.22222|112222|22222222", 0},
+    {"sda_held_3_clocks", {"--sda-held-clocks", "3"}, "SDA (reads low|stuck low)",
+     "222222|22222222|.22222|1.2222|22222222", 0},
     {"display_expander_absent", {"--absent", "0"}, "did not answer|no expander answered|no device answered",
-     "111.11|11111111|.11111|....11", 0},
+     "111.11|11111111|.11111|....11|........", 0},
     {"display_expander_nacks_data", {"--nack-data", "0"}, "(does|did) not acknowledge",
-     "..1.11|11111111|.11111|....11", 0},
-    {"display_busy", {"--display-busy"}, "the display stayed busy", "......|11.111.1|.....1|....11", 0},
+     "..1.11|11111111|.11111|....11|........", 0},
+    {"display_busy", {"--display-busy"}, "the display stayed busy", "......|11.111.1|.1...1|....11|1111...1", 0},
     {"scl_stretched_under_bound", {"--scl-stretch-ns", std::to_string(kStretchUnderNs)}, "",
-     "...-.-|--.-....|.....-|..m.-.", 600},
+     "...-.-|--.-....|.....-|..m.-.|..-.....", 600},
+    {"scl_stretched_just_over_bound", {"--scl-stretch-ns", std::to_string(kStretchJustOverNs)},
+     "SCL is stretched past the clock-stretch bound", "11..11|11.111.1|.1...1|..m111|1111...1", 1'200},
     {"scl_stretched_over_bound", {"--scl-stretch-ns", std::to_string(kStretchOverNs)},
      "SCL (is held low|is stretched past the clock-stretch bound|stayed low past the clock-stretch bound)",
-     "111111|11111111|.11111|1.1.11", 80},
+     "111111|11111111|.11111|1.1111|11111111", 80},
 };
 
 constexpr char kNoOutcome = '?';  // a row whose outcomes do not match the commands

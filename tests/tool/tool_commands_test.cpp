@@ -6,6 +6,10 @@
 #include <filesystem>
 #include <regex>
 
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
 #include "display/text.h"
 #include "tool_runner.h"
 
@@ -351,18 +355,28 @@ TEST(ToolTiming, FoundDelayMeetsStandardMode)
 }
 
 // The trace and the picture: written beside the destination and renamed into
-// place; a symbolic link at the path is refused unless --force.
+// place; a symbolic link at the path is refused unless --force, and so is a
+// file a shell's > could not write either.
+enum class Target {
+    Ordinary,
+    ReadOnly,     // mode 0444: root writes it all the same, and it keeps its mode
+    LongestName,  // 255 bytes, the most a file name may have
+};
+
 struct FileWrite {
     const char* writer;  // "trace" or "svg"
     bool through_link;
     bool force;
     int status;
     const char* target_starts;  // what the file the path names holds afterwards
+    Target target = Target::Ordinary;
 };
 
 void PrintTo(const FileWrite& write, std::ostream* out)
 {
-    *out << write.writer << (write.through_link ? " through a link" : "") << (write.force ? " --force" : "");
+    *out << write.writer << (write.through_link ? " through a link" : "") << (write.force ? " --force" : "")
+         << (write.target == Target::ReadOnly ? " read-only" : "")
+         << (write.target == Target::LongestName ? " longest name" : "");
 }
 
 class ToolFileWrite : public ::testing::TestWithParam<FileWrite> {};
@@ -370,8 +384,21 @@ class ToolFileWrite : public ::testing::TestWithParam<FileWrite> {};
 TEST_P(ToolFileWrite, ReplacesTheFileAndFollowsALinkOnlyWhenForced)
 {
     namespace fs = std::filesystem;
+    constexpr std::size_t kLongestName = 255;
+    constexpr auto kReadOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
     const FileWrite& w = GetParam();
-    const std::string target = scratch_file(std::string(w.writer) + "-target", "secret\n");
+#if defined(_WIN32)
+    if (w.target != Target::Ordinary) GTEST_SKIP() << "file modes and name lengths are Linux's here";
+    const bool root = false;
+#else
+    const bool root = geteuid() == 0;
+#endif
+    std::string name = std::string(w.writer) + "-target";
+    if (w.target == Target::LongestName) name.resize(kLongestName, 'n');
+    const std::string target = scratch_file(name, "secret\n");
+    // Root may write a read-only file, as a shell's > run by root would.
+    const bool refused_read_only = w.target == Target::ReadOnly && !root;
+    if (w.target == Target::ReadOnly) fs::permissions(target, kReadOnly);
     std::string path = target;
     if (w.through_link) {
 #if defined(_WIN32)
@@ -389,11 +416,21 @@ TEST_P(ToolFileWrite, ReplacesTheFileAndFollowsALinkOnlyWhenForced)
     arguments.insert(arguments.end(), command.begin(), command.end());
 
     const ToolRun run = run_tool(arguments);
-    EXPECT_EQ(run.status, w.status) << run.err;
-    if (w.status != 0) {
-        EXPECT_THAT(run.err, HasSubstr("is a symbolic link, which the tool does not follow"));
+    if (refused_read_only) {
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_THAT(run.err, HasSubstr("Permission denied"));
+        EXPECT_EQ(read_file(target), "secret\n");
+    } else {
+        EXPECT_EQ(run.status, w.status) << run.err;
+        if (w.status != 0) {
+            EXPECT_THAT(run.err, HasSubstr("is a symbolic link, which the tool does not follow"));
+        }
+        EXPECT_EQ(read_file(target).rfind(w.target_starts, 0), 0u) << read_file(target);
     }
-    EXPECT_EQ(read_file(target).rfind(w.target_starts, 0), 0u) << read_file(target);
+    if (w.target == Target::ReadOnly) {
+        EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, kReadOnly);
+        fs::permissions(target, fs::perms::owner_write, fs::perm_options::add);
+    }
     if (w.through_link) {
         EXPECT_TRUE(fs::is_symlink(path));
     }
@@ -411,7 +448,11 @@ INSTANTIATE_TEST_SUITE_P(Files, ToolFileWrite,
                                            FileWrite{"trace", true, true, 0, "$timescale"},
                                            FileWrite{"svg", false, false, 0, "<?xml"},
                                            FileWrite{"svg", true, false, 2, "secret"},
-                                           FileWrite{"svg", true, true, 0, "<?xml"}));
+                                           FileWrite{"svg", true, true, 0, "<?xml"},
+                                           FileWrite{"trace", false, false, 0, "$timescale", Target::ReadOnly},
+                                           FileWrite{"svg", false, false, 0, "<?xml", Target::ReadOnly},
+                                           FileWrite{"trace", false, false, 0, "$timescale", Target::LongestName},
+                                           FileWrite{"svg", false, false, 0, "<?xml", Target::LongestName}));
 
 TEST(ToolDemo, RunsOnTheBenchByDefaultAndWritesTheTrace)
 {

@@ -12,6 +12,8 @@ struct Refusal {
     std::vector<std::string> arguments;
     int status;
     const char* message;
+    std::string input = {};        // standard input: a script for `run -`
+    const char* not_said = nullptr;  // a wrong reason standard error must not give
 };
 
 void PrintTo(const Refusal& refusal, std::ostream* out)
@@ -30,9 +32,12 @@ TEST_P(ToolRefusal, ExitsWithItsStatusAndSaysWhy)
         }
     }
 #endif
-    const ToolRun run = run_tool(GetParam().arguments);
+    const ToolRun run = run_tool(GetParam().arguments, GetParam().input);
     EXPECT_EQ(run.status, GetParam().status);
     EXPECT_THAT(run.err, ::testing::HasSubstr(GetParam().message));
+    if (GetParam().not_said != nullptr) {
+        EXPECT_THAT(run.err, ::testing::Not(::testing::HasSubstr(GetParam().not_said)));
+    }
     EXPECT_EQ(run.err.rfind("lptbus: ", 0), 0u) << run.err;
 }
 
@@ -92,6 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{{"--sim", "--device", "lm75@0x48,lm75@0x48", "scan"}, 2, "two devices at 0x48"},
         Refusal{{"--sim", "--device", "pcf8574a@0x38", "scan"}, 2, "cannot build the bench: two devices at 0x38"},
         Refusal{{"--sim", "--device", "lm75@0x48:temp=hot", "scan"}, 2, "lm75 takes temp=DEGREES"},
+        Refusal{{"--sim", "--device", "lm75@0x48:temp=nan", "scan"}, 2, "lm75 takes temp=DEGREES"},
+        Refusal{{"--sim", "--expanders", "", "detect"}, 2, "'' is not a list of sub-addresses 0-7"},
+        Refusal{{"--sim", "timing", "--mode", "1"}, 2, "--mode: 1 not in {standard,fast}"},
         Refusal{{"--device", "lm75@0x48", "scan"}, 2, "--device works only on the virtual bench"},
         Refusal{{"--sim", "set", "3", "300"}, 2, "value 300 is out of range 0-255"},
         Refusal{{"--sim", "set", "3", "0xZZ"}, 2, "value '0xZZ' is not a number"},
@@ -115,14 +123,61 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{{"--sim", "run", "."}, 2, "cannot read the script '.': Is a directory"},
         Refusal{{"--sim", "run", "/dev/zero"}, 2,
                 "cannot read the script '/dev/zero': line 1 is longer than 4096 characters"},
+        Refusal{{"--sim", "run", "-"}, 2, "cannot read the script '-': line 2 holds a NUL byte: a script is text",
+                std::string("get 0\nget\0 1\n", 12)},
         // Files the tool writes: the system's reason, 2.
         Refusal{{"--sim", "--trace", "/dev/full", "get", "0"}, 2,
                 "cannot write the trace file '/dev/full': No space left on device"},
         Refusal{{"--sim", "--trace", "/nonexistent/t.vcd", "get", "0"}, 2, "No such file or directory"},
+        // A kernel file takes no trace: the reason is its own (no right to
+        // write it, or a write that fails), not a missing temporary file.
+        Refusal{{"--sim", "--trace", "/proc/version", "get", "0"}, 2, "cannot write the trace file '/proc/version': ",
+                {}, "No such file or directory"},
         Refusal{{"--sim", "lcd", "show", "--svg", "/dev/full"}, 2,
                 "cannot write the picture '/dev/full': No space left on device"},
         Refusal{{"--sim", "--trace", "", "get", "0"}, 2, "the trace file needs a file name"},
         Refusal{{"--sim", "lcd", "show", "--svg", ""}, 2, "the picture needs a file name"}));
+
+// Input that looks odd and is right all the same.
+struct Acceptance {
+    std::vector<std::string> arguments;
+    int status;
+    const char* output;  // on standard output or standard error
+    std::string input = {};
+};
+
+void PrintTo(const Acceptance& acceptance, std::ostream* out)
+{
+    for (const std::string& argument : acceptance.arguments) *out << argument << ' ';
+}
+
+class ToolAcceptance : public ::testing::TestWithParam<Acceptance> {};
+
+TEST_P(ToolAcceptance, TakesItAsMeant)
+{
+#if defined(_WIN32)
+    for (const std::string& argument : GetParam().arguments) {
+        if (argument.starts_with("/dev/")) GTEST_SKIP() << argument << " is a Linux path";
+    }
+#endif
+    const ToolRun run = run_tool(GetParam().arguments, GetParam().input);
+    EXPECT_EQ(run.status, GetParam().status) << run.err;
+    EXPECT_THAT(run.out + run.err, ::testing::HasSubstr(GetParam().output));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ToolAcceptance,
+    ::testing::Values(
+        // The last display address is one to read.
+        Acceptance{{"--sim", "lcd", "read", "0x7F", "1"}, 0, "\""},
+        // A mode's name in any case: this delay is too short for standard
+        // mode, and meets fast mode.
+        Acceptance{{"--sim", "--delay", "2", "timing", "--mode", "FAST"}, 0, "fast mode (400 kHz): met"},
+        // An editor's byte-order mark before the first command.
+        Acceptance{{"--sim", "run", "-"}, 0, "0xFF\n", "\xEF\xBB\xBFget 0\n"},
+        // The trace on standard output, with what the command prints.
+        Acceptance{{"--sim", "--trace", "-", "get", "0"}, 0, "$timescale 1 ns $end"},
+        Acceptance{{"--sim", "--trace", "/dev/stdout", "get", "0"}, 0, "$timescale 1 ns $end"}));
 
 TEST(ToolHelp, IsNotAnError)
 {

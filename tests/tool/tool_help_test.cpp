@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "tool_runner.h"
@@ -54,12 +55,17 @@ TEST_P(ToolHelp, HasNoParserLeftovers)
     EXPECT_THAT(run.out, Not(HasSubstr("\n\n\n")));
     EXPECT_THAT(run.out, Not(HasSubstr("SUBCOMMAND")));
     EXPECT_THAT(run.out, Not(::testing::EndsWith("\n\n")));
+    EXPECT_FALSE(std::any_of(run.out.begin(), run.out.end(),
+                             [](char c) { return static_cast<unsigned char>(c) < ' ' && c != '\n'; }))
+        << "a control byte in the help:\n"
+        << run.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, ToolHelp,
                          ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"lcd"},
                                            std::vector<std::string>{"lcd", "backlight"},
-                                           std::vector<std::string>{"run"}, std::vector<std::string>{"get"}));
+                                           std::vector<std::string>{"run"}, std::vector<std::string>{"get"},
+                                           std::vector<std::string>{"timing"}));
 
 TEST(ToolHelp, NamesTheCommandAsNeeded)
 {

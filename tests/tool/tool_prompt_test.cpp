@@ -6,8 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
@@ -21,8 +24,15 @@ constexpr int kHangGuardMs = 20000;  // a hung child fails the test instead of s
 
 class TerminalSession {
 public:
-    TerminalSession()
+    // `options` go before the tool's --sim and run -.
+    explicit TerminalSession(const std::vector<std::string>& options = {})
     {
+        std::vector<std::string> words = {"lptbus"};
+        words.insert(words.end(), options.begin(), options.end());
+        for (const char* word : {"--sim", "--expanders", "0,3", "run", "-"}) words.emplace_back(word);
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
         int out[2];
         if (pipe(out) != 0) return;
         pid_ = forkpty(&terminal_, nullptr, nullptr, nullptr);
@@ -31,7 +41,7 @@ public:
             close(out[0]);
             close(out[1]);
             setenv("TERM", "vt100", 1);
-            execl(LPTBUS_TOOL, "lptbus", "--sim", "--expanders", "0,3", "run", "-", static_cast<char*>(nullptr));
+            execv(LPTBUS_TOOL, argv.data());
             _exit(127);
         }
         close(out[1]);
@@ -66,6 +76,25 @@ public:
         ASSERT_EQ(write(terminal_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     }
 
+    // Many keys, a few at a time, reading the echo in between: the terminal
+    // holds only so much either way, and a tool blocked on its echo reads no
+    // more keys.
+    void type_many(const std::string& keys)
+    {
+        constexpr std::size_t kKeysAtOnce = 256;
+        constexpr int kEchoWaitMs = 50;
+        for (std::size_t at = 0; at < keys.size(); at += kKeysAtOnce) {
+            type(keys.substr(at, kKeysAtOnce));
+            pollfd ready{terminal_, POLLIN, 0};
+            while (poll(&ready, 1, kEchoWaitMs) > 0) {
+                char chunk[1024];
+                const ssize_t got = read(terminal_, chunk, sizeof chunk);
+                if (got <= 0) break;
+                screen_.append(chunk, static_cast<std::size_t>(got));
+            }
+        }
+    }
+
     // Standard output up to its end, and the exit status.
     std::string finish(int& status)
     {
@@ -77,11 +106,13 @@ public:
         int wait_status = 0;
         waitpid(pid_, &wait_status, 0);
         pid_ = -1;
-        status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+        status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -WTERMSIG(wait_status);
         return out;
     }
 
     const std::string& screen() const { return screen_; }
+
+    void signal(int number) { kill(pid_, number); }
 
 private:
     static int occurrences(const std::string& text, const std::string& part)
@@ -121,6 +152,63 @@ TEST(ToolPrompt, EditsLinesRecallsHistoryAndPromptsOnStandardError)
     EXPECT_EQ(out, "0xA5\n0xA5\n");  // no prompt, no echo: those went to the terminal
     EXPECT_EQ(status, 1);            // the last failing line: nothing at sub-address 5
     EXPECT_THAT(session.screen(), ::testing::HasSubstr("no expander answered at sub-address 5"));
+}
+
+// The trace is written under a hidden name and renamed when the session
+// ends; a signal that ends the session first takes the hidden file along.
+TEST(ToolPrompt, ASignalLeavesNoTemporaryTraceFile)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("lptbus-signal-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const fs::path trace = folder / "session.vcd";
+    {
+        TerminalSession session({"--trace", trace.string()});
+        ASSERT_TRUE(session.started());
+        ASSERT_TRUE(session.wait_for(kPrompt, 1)) << session.screen();
+        session.type("get 0\r");
+        ASSERT_TRUE(session.wait_for(kPrompt, 2)) << session.screen();
+        EXPECT_FALSE(fs::is_empty(folder)) << "the trace is being written";
+        session.signal(SIGTERM);
+        int status = 0;
+        session.finish(status);
+        EXPECT_EQ(status, -SIGTERM);
+    }
+    EXPECT_TRUE(fs::is_empty(folder)) << "a temporary file is left over";
+    fs::remove_all(folder);
+}
+
+TEST(ToolPrompt, CtrlCDropsTheLineAndHelpAndErrorsKeepTheSession)
+{
+    constexpr const char* kCtrlC = "\003";
+    constexpr std::size_t kTooLong = 5000;  // characters: more than a line may hold
+    TerminalSession session;
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.wait_for(kPrompt, 1)) << session.screen();
+    session.type("set 3 165\r");
+    ASSERT_TRUE(session.wait_for(kPrompt, 2)) << session.screen();
+    session.type(std::string("set 3 0") + kCtrlC);  // dropped: the pins keep 0xA5
+    ASSERT_TRUE(session.wait_for(kPrompt, 3)) << session.screen();
+    session.type("help get\r");
+    ASSERT_TRUE(session.wait_for(kPrompt, 4)) << session.screen();
+    session.type_many(std::string(kTooLong, 'x') + "\r");
+    ASSERT_TRUE(session.wait_for(kPrompt, 5)) << session.screen();
+    session.type("frobnicate\r");
+    ASSERT_TRUE(session.wait_for(kPrompt, 6)) << session.screen();
+    session.type("help\r");
+    ASSERT_TRUE(session.wait_for(kPrompt, 7)) << session.screen();
+    session.type("get 3\r");
+    ASSERT_TRUE(session.wait_for(kPrompt, 8)) << session.screen();
+    session.type("quit\r");
+
+    int status = -1;
+    const std::string out = session.finish(status);
+    EXPECT_THAT(out, ::testing::HasSubstr("Read the pins of an expander"));  // help get
+    EXPECT_THAT(out, ::testing::HasSubstr("transfer"));                     // help: every command
+    EXPECT_THAT(out, ::testing::EndsWith("0xA5\n"));  // the bench kept the pins through it all
+    EXPECT_EQ(status, 2);                            // the last failing line: frobnicate
+    EXPECT_THAT(session.screen(), ::testing::HasSubstr("a line is longer than 4096 characters"));
+    EXPECT_THAT(session.screen(), ::testing::HasSubstr("unknown command 'frobnicate'"));
 }
 
 }  // namespace

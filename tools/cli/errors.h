@@ -15,17 +15,25 @@ enum ExitStatus : int {
 
 class ToolError : public std::runtime_error {
 public:
-    ToolError(ExitStatus status, const std::string& message, bool about_lines = false)
-        : std::runtime_error(message), status_(status), about_lines_(about_lines)
+    // What the failure is about, when the message names it already.
+    enum class Cause : unsigned char {
+        Other,
+        Lines,        // what the bus lines do
+        DisplayBusy,  // the display's busy flag never went down
+    };
+
+    ToolError(ExitStatus status, const std::string& message, Cause cause = Cause::Other)
+        : std::runtime_error(message), status_(status), cause_(cause)
     {
     }
     ExitStatus status() const { return status_; }
     // The message already says what the bus lines do.
-    bool about_lines() const { return about_lines_; }
+    bool about_lines() const { return cause_ == Cause::Lines; }
+    bool display_stayed_busy() const { return cause_ == Cause::DisplayBusy; }
 
 private:
     ExitStatus status_;
-    bool about_lines_;
+    Cause cause_;
 };
 
 inline ToolError no_answer(const std::string& message)
@@ -36,7 +44,14 @@ inline ToolError no_answer(const std::string& message)
 // A failure of the lines themselves, found by looking at them.
 inline ToolError line_fault(const std::string& message)
 {
-    return ToolError(kExitNoAnswer, message, true);
+    return ToolError(kExitNoAnswer, message, ToolError::Cause::Lines);
+}
+
+// The display never reported itself ready.
+inline ToolError display_busy(const std::string& what)
+{
+    return ToolError(kExitNoAnswer, what + ": the display stayed busy: check its wiring and supply",
+                     ToolError::Cause::DisplayBusy);
 }
 
 inline ToolError setup_error(const std::string& message)

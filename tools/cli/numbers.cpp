@@ -67,7 +67,7 @@ CLI::Validator sub_address_list()
 {
     return CLI::Validator(
         [](const std::string& text) -> std::string {
-            if (parse_sub_address_list(text)) return {};
+            if (!text.empty() && parse_sub_address_list(text)) return {};
             return "'" + text + "' is not a list of sub-addresses 0-7 such as 0,3,5";
         },
         "LIST", "sub-address list");

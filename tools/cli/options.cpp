@@ -118,7 +118,8 @@ void add_global_options(CLI::App& app, GlobalOptions& options)
                  "Print each bus transaction the bench saw (7-bit addresses, as i2c-tools and sigrok give them), "
                  "and each 'TimeOut busy' line on stderr");
     app.add_flag("--quiet", options.quiet,
-                 "Drop the display's 'TimeOut busy' lines (by default a count of them goes to stderr)");
+                 "Drop the display's 'TimeOut busy' lines (by default a count of them goes to stderr when the "
+                 "display stayed busy)");
     app.add_flag("--stats", options.stats,
                  "After each command (each line of a script), print its port accesses, I2C transactions and bus "
                  "time on standard error");

@@ -34,6 +34,7 @@ int run_action(Session& session, const Action& action)
     try {
         return action(session);
     } catch (const ToolError& e) {
+        if (e.display_stayed_busy()) session.note_display_stayed_busy();
         // Nothing answers while SCL is held low, or stretched longer than the
         // library waits: name that, not the symptom.
         if (e.status() != kExitNoAnswer || e.about_lines()) throw;

@@ -27,6 +27,8 @@ constexpr std::string_view kWhitespace = " \t\r";
 constexpr char kComment = '#';
 constexpr char kOptionMark = '-';
 constexpr char kValueMark = '=';
+constexpr const char* kHelpWord = "help";
+constexpr const char* kHelpOption = "--help";
 
 struct ScriptRun {
     std::string source;
@@ -82,6 +84,11 @@ int run_line(Session& session, const std::string& line, const std::string& where
     std::vector<std::string> words;
     try {
         words = script_words(line);
+        // help, help VERB: the command's own --help.
+        if (!words.empty() && words.front() == kHelpWord) {
+            words.erase(words.begin());
+            words.emplace_back(kHelpOption);
+        }
         std::vector<std::string> last_first(words.rbegin(), words.rend());  // CLI11 takes the arguments last first
         app.parse(std::move(last_first));
     } catch (const ToolError& e) {
@@ -110,7 +117,13 @@ int run_prompt(Session& session, const ScriptRun& run)
     int status = kExitOk;
     while (true) {
         session.out().flush();
-        const std::optional<std::string> line = prompt.next();
+        std::optional<std::string> line;
+        try {
+            line = prompt.next();
+        } catch (const ToolError& e) {
+            status = report_failure(session, "", e.what(), e.status());
+            continue;
+        }
         if (!line) break;
         const std::optional<std::string> command = command_of(*line);
         if (!command) continue;

@@ -2,8 +2,8 @@
 // on the session's bench (its devices, faults, port delay and access time);
 // --find searches the smallest delay for each speed mode on benches of its
 // own.
-#include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -63,9 +63,24 @@ void print_choice(std::ostream& out, BusMode mode, const std::optional<DelayChoi
         << kilohertz(choice->max_scl_hz) << " max)\n";
 }
 
+// The session's own bench first: a fault that breaks the bus there (no
+// adapter, a stuck line, a clock stretched past the bound) is the answer,
+// as it is for a plain timing run. The search's fresh benches have none.
+void check_bus(Session& session)
+{
+    Bench& bench = session.bench("timing --find");
+    session.open_port();
+    TimingMonitor measured(bench.scl(), bench.sda());
+    bench.add_listener(&measured);
+    run_workload(bench, workload_expanders(bench));
+    bench.remove_listener(&measured);
+    if (measured.bit_clocks() == 0) throw no_answer("no clock pulse reached the bus: nothing was measured");
+    if (const std::optional<std::string> clock = session.clock_fault()) throw line_fault(*clock + "; " + kSclAdvice);
+}
+
 int find(Session& session)
 {
-    session.bench("timing --find");
+    check_bus(session);
     const std::uint64_t access_ns = session.options().bench.access_ns;
     DelayFinding finding;
     {
@@ -93,17 +108,17 @@ int find(Session& session)
 void add_timing_command(CLI::App& app, CommandChoice& choice)
 {
     auto search = std::make_shared<bool>(false);
-    auto mode = std::make_shared<BusMode>(BusMode::Standard);
+    auto mode = std::make_shared<std::string>(kModeNames[0]);
     auto* timing = app.add_subcommand(
         "timing", "I2C timing on the bench for --delay and --access-ns; exit status 1 when --mode is not met");
     timing->add_flag("--find", *search, "Find the smallest --delay that meets standard and fast mode");
-    const std::map<std::string, BusMode> modes = {{std::string(kModeNames[0]), BusMode::Standard},
-                                                  {std::string(kModeNames[1]), BusMode::Fast}};
+    // By name only, in any case: the modes' numbers are no names.
     timing->add_option("--mode", *mode, "The speed mode the bus must meet: standard (100 kHz) or fast (400 kHz)")
-        ->transform(CLI::CheckedTransformer(modes))
+        ->transform(CLI::IsMember({std::string(kModeNames[0]), std::string(kModeNames[1])}, CLI::ignore_case))
         ->default_str(std::string(kModeNames[0]));
     timing->callback([&choice, search, mode] {
-        choice.action = [search, mode](Session& s) { return *search ? find(s) : report(s, *mode); };
+        const BusMode chosen = *mode == kModeNames[0] ? BusMode::Standard : BusMode::Fast;
+        choice.action = [search, chosen](Session& s) { return *search ? find(s) : report(s, chosen); };
     });
 }
 

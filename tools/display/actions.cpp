@@ -44,7 +44,7 @@ void throw_display_fault(const std::string& what)
                         " answers its address but does not acknowledge data: check that it is a PCF8574 and "
                         "nothing else answers at its address");
     }
-    throw no_answer(what + ": the display stayed busy: check its wiring and supply");
+    throw display_busy(what);
 }
 
 void require_display(Session& session)
@@ -90,7 +90,7 @@ void write_text(Session& session, std::string_view bytes, std::optional<int> row
 
 std::string read_text(Session& session, int address, int count)
 {
-    if (address + count > kMaxDdramAddress) {
+    if (count > 0 && address + count - 1 > kMaxDdramAddress) {
         throw setup_error("reading " + std::to_string(count) + " characters from " + hex_byte(address) +
                           " runs past the last display address " + hex_byte(kMaxDdramAddress));
     }

@@ -42,7 +42,7 @@ void Display::scroll(bool right)
 
 void Display::home()
 {
-    with_driver(session_, "the display did not take return home", lptbus_lcd_home);
+    with_driver_taken(session_, "the display did not take return home", lptbus_lcd_home);
 }
 
 void Display::define_character(int index, std::span<const unsigned char, lcd::kCgramRowsPerCharacter> rows)

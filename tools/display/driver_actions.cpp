@@ -51,10 +51,24 @@ void with_driver(Session& session, const std::string& what, const std::function<
         // The clock, or the busy flag the driver waited on.
         const std::optional<std::string> clock = session.clock_fault();
         if (clock) throw line_fault(what + ": " + *clock + "; " + kSclAdvice);
-        throw no_answer(what + ": the display stayed busy: check its wiring and supply");
+        throw display_busy(what);
     }
     default: throw setup_error(what + ": the display driver refused it (code " + std::to_string(result) + ")");
     }
+}
+
+void confirm_ready(Session& session, const std::string& what)
+{
+    with_driver(session, what, [](lptbus_lcd* lcd) {
+        const int counter = lptbus_lcd_address(lcd);
+        return counter < 0 ? counter : LPTBUS_OK;
+    });
+}
+
+void with_driver_taken(Session& session, const std::string& what, const std::function<int(lptbus_lcd*)>& op)
+{
+    with_driver(session, what, op);
+    confirm_ready(session, what);
 }
 
 void driver_write_text(Session& session, std::string_view bytes, std::optional<int> row, std::optional<int> column)

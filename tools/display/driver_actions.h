@@ -15,6 +15,14 @@ namespace lptbus::tool {
 // Runs op on the session's driver; `what` names the work in the error.
 void with_driver(Session& session, const std::string& what, const std::function<int(lptbus_lcd*)>& op);
 
+// One look at the busy flag after the driver's work: the driver times the
+// display by the clock and never waits on the flag, so a display that stays
+// busy (and so takes nothing) is found only by asking it afterwards.
+void confirm_ready(Session& session, const std::string& what);
+
+// with_driver, then confirm_ready.
+void with_driver_taken(Session& session, const std::string& what, const std::function<int(lptbus_lcd*)>& op);
+
 // Raw bytes at the cursor, or from row/column when either is given (the
 // other counts from 0), checked against the geometry.
 void driver_write_text(Session& session, std::string_view bytes, std::optional<int> row, std::optional<int> column);

@@ -1,20 +1,22 @@
 #include "display/streamed_display.h"
 
 #include "cli/errors.h"
+#include "cli/numbers.h"
 #include "display/driver_actions.h"
 #include "display/lcd_choice.h"
+#include "display/text.h"
 #include "lptbus.h"
 
 namespace lptbus::tool {
 
 void StreamedDisplay::init()
 {
-    with_driver(session(), "the display did not initialise", lptbus_lcd_init);
+    with_driver_taken(session(), "the display did not initialise", lptbus_lcd_init);
 }
 
 void StreamedDisplay::clear()
 {
-    with_driver(session(), "the display did not take clear display", lptbus_lcd_clear);
+    with_driver_taken(session(), "the display did not take clear display", lptbus_lcd_clear);
 }
 
 void StreamedDisplay::backlight(bool on)
@@ -32,11 +34,15 @@ void StreamedDisplay::instruction(int /*byte*/)
 void StreamedDisplay::write_text(std::string_view bytes, std::optional<int> row, std::optional<int> column)
 {
     driver_write_text(session(), bytes, row, column);
+    confirm_ready(session(), "cannot write \"" + encode_escapes(bytes) + "\"");
 }
 
 std::string StreamedDisplay::read_text(int address, int count)
 {
-    return driver_read_text(session(), address, count);
+    std::string text = driver_read_text(session(), address, count);
+    // A display that stays busy answers every read with its status.
+    confirm_ready(session(), "cannot read the display at " + hex_byte(address));
+    return text;
 }
 
 int StreamedDisplay::address_counter()

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "cli/errors.h"
+#include "output/temporary_files.h"
 
 namespace lptbus::tool {
 
@@ -25,11 +27,18 @@ constexpr int kOpenFlags = _O_BINARY;
 int entry_status(const char* path, struct stat* found) { return ::stat(path, found); }
 bool is_link(const struct stat&) { return false; }
 void set_mode(int, mode_t) {}
+void set_owner(int, const struct stat&) {}
 #else
 constexpr int kOpenFlags = O_CLOEXEC;
 int entry_status(const char* path, struct stat* found) { return ::lstat(path, found); }
 bool is_link(const struct stat& found) { return S_ISLNK(found.st_mode); }
 void set_mode(int fd, mode_t mode) { ::fchmod(fd, mode); }
+// Only root may give a file away; anyone else keeps it, as a shell's > would
+// have kept the old file's owner by writing into it.
+void set_owner(int fd, const struct stat& found)
+{
+    if (::fchown(fd, found.st_uid, found.st_gid) != 0) return;
+}
 #endif
 
 // One write(2) of at most the buffer's size (Windows counts in unsigned int).
@@ -110,7 +119,29 @@ namespace {
 
 constexpr mode_t kNewFileMode = 0666;      // less the umask, as the shell's > would
 constexpr mode_t kPermissionBits = 07777;  // of st_mode: what chmod sets
+constexpr std::string_view kTemporaryMark = ".";
 constexpr std::string_view kTemporarySuffix = ".XXXXXX";
+// The longest file name the common file systems take (ext4, XFS, NTFS ...).
+constexpr std::size_t kLongestName = 255;
+
+// Names that stand for the tool's own standard output.
+constexpr std::array<std::string_view, 2> kStandardOutputNames = {"-", "/dev/stdout"};
+
+bool names_standard_output(std::string_view path)
+{
+    return std::find(kStandardOutputNames.begin(), kStandardOutputNames.end(), path) != kStandardOutputNames.end();
+}
+
+// A hidden name beside the destination (rename() only works within one
+// file system), no longer than a file name may be: a long name is cut.
+std::string temporary_pattern(const std::string& destination)
+{
+    const std::filesystem::path target(destination);
+    const std::string folder = target.has_parent_path() ? target.parent_path().string() + "/" : std::string();
+    const std::size_t room = kLongestName - kTemporaryMark.size() - kTemporarySuffix.size();
+    return folder + std::string(kTemporaryMark) + target.filename().string().substr(0, room) +
+           std::string(kTemporarySuffix);
+}
 
 mode_t new_file_mode()
 {
@@ -124,6 +155,14 @@ mode_t new_file_mode()
 OutputFile::OutputFile(const std::string& path, std::string_view what, bool follow_links)
     : path_(path), destination_(path), what_(what), stream_(nullptr)
 {
+    if (names_standard_output(path)) {
+        // Written as it comes, like any device; the tool's own output shares it.
+        const int fd = ::dup(STDOUT_FILENO);
+        if (fd < 0) fail(std::strerror(errno));
+        buffer_ = std::make_unique<Buffer>(fd);
+        stream_.rdbuf(buffer_.get());
+        return;
+    }
     struct stat found {};
     bool exists = entry_status(path.c_str(), &found) == 0;
     if (exists && is_link(found)) {
@@ -140,28 +179,49 @@ OutputFile::OutputFile(const std::string& path, std::string_view what, bool foll
     int fd = -1;
     if (exists && !S_ISREG(found.st_mode)) {
         fd = ::open(destination_.c_str(), O_WRONLY | O_TRUNC | kOpenFlags);
-    } else {
-        // A hidden name beside the destination: rename() only works within one file system.
-        const std::filesystem::path target(destination_);
-        const std::string folder = target.has_parent_path() ? target.parent_path().string() + "/" : std::string();
-        const std::string name = folder + "." + target.filename().string() + std::string(kTemporarySuffix);
-        std::vector<char> pattern(name.begin(), name.end());
-        pattern.push_back('\0');
-        fd = ::mkstemp(pattern.data());
-        if (fd >= 0) {
-            temporary_ = pattern.data();
-            // mkstemp makes the file private; keep an existing file's mode, else the usual one.
-            set_mode(fd, exists ? static_cast<mode_t>(found.st_mode & kPermissionBits) : new_file_mode());
+    } else if (exists) {
+        // Whatever keeps a shell's > from writing the file (its mode, a file
+        // system that takes no writes) keeps the tool from replacing it.
+        fd = ::open(destination_.c_str(), O_WRONLY | kOpenFlags);
+        if (fd < 0) fail(std::strerror(errno));
+        const int temporary = make_temporary();
+        if (temporary >= 0) {
+            ::close(fd);
+            fd = temporary;
+            // mkstemp makes the file private: keep the old file's mode and owner.
+            set_mode(fd, static_cast<mode_t>(found.st_mode & kPermissionBits));
+            set_owner(fd, found);
+        } else if (::ftruncate(fd, 0) != 0) {
+            // No file may be made beside it: written in place, as > would.
+            fail(std::strerror(errno));
         }
+    } else {
+        fd = make_temporary();
+        if (fd >= 0) set_mode(fd, new_file_mode());
     }
     if (fd < 0) fail(std::strerror(errno));
     buffer_ = std::make_unique<Buffer>(fd);
     stream_.rdbuf(buffer_.get());
 }
 
+int OutputFile::make_temporary()
+{
+    const std::string name = temporary_pattern(destination_);
+    std::vector<char> pattern(name.begin(), name.end());
+    pattern.push_back('\0');
+    const int fd = ::mkstemp(pattern.data());
+    if (fd >= 0) {
+        temporary_ = pattern.data();
+        temporaries().add(temporary_);
+    }
+    return fd;
+}
+
 OutputFile::~OutputFile()
 {
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    if (temporary_.empty()) return;
+    ::unlink(temporary_.c_str());
+    temporaries().remove(temporary_);
 }
 
 void OutputFile::fail(const std::string& reason) const
@@ -179,6 +239,7 @@ void OutputFile::finish()
     std::error_code error;
     std::filesystem::rename(temporary_, destination_, error);
     if (error) fail(error.message());
+    temporaries().remove(temporary_);
     temporary_.clear();
 }
 

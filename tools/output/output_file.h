@@ -6,7 +6,10 @@
 // renamed into place once complete, so a reader never sees half a file and a
 // failed write leaves the old one. A symbolic link at the path is refused
 // unless `follow_links` is set: a script must not be able to truncate
-// whatever a link points to. A device or pipe is written directly.
+// whatever a link points to. A device or pipe is written directly, and so
+// is "-" or /dev/stdout: the tool's standard output. A file that a shell's >
+// could not write is refused, not replaced. A signal that ends the tool
+// removes the temporary file.
 #pragma once
 
 #include <memory>
@@ -42,6 +45,9 @@ private:
     class Buffer;
 
     [[noreturn]] void fail(const std::string& reason) const;
+    // The hidden file beside the destination, open; -1 with errno when none
+    // can be made.
+    int make_temporary();
 
     std::string path_;
     std::string destination_;  // where a link pointed, with follow_links

@@ -3,10 +3,17 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 #include "cli/errors.h"
 
 namespace lptbus::tool {
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";  // U+FEFF in UTF-8
+
+}  // namespace
 
 ScriptLines::ScriptLines(const std::string& source) : source_(source), file_(stdin)
 {
@@ -31,6 +38,7 @@ void ScriptLines::fail(const std::string& reason) const
 std::optional<std::string> ScriptLines::next()
 {
     std::string line;
+    bool holds_nul = false;
     while (true) {
         const int c = std::getc(file_);
         if (c == EOF) {
@@ -39,6 +47,7 @@ std::optional<std::string> ScriptLines::next()
             break;
         }
         if (c == '\n') break;
+        holds_nul = holds_nul || c == '\0';
         if (line.size() == kMaxScriptLine) {
             fail("line " + std::to_string(line_number_ + 1) + " is longer than " + std::to_string(kMaxScriptLine) +
                  " characters");
@@ -46,6 +55,10 @@ std::optional<std::string> ScriptLines::next()
         line += static_cast<char>(c);
     }
     ++line_number_;
+    // It would end every message that quotes the line.
+    if (holds_nul) fail("line " + std::to_string(line_number_) + " holds a NUL byte: a script is text");
+    // An editor's byte-order mark in front of the first command.
+    if (line_number_ == 1 && line.starts_with(kByteOrderMark)) line.erase(0, kByteOrderMark.size());
     return line;
 }
 

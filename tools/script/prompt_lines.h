@@ -15,8 +15,9 @@ public:
     PromptLines(const PromptLines&) = delete;
     PromptLines& operator=(const PromptLines&) = delete;
 
-    // The next line typed, kept in the history; nullopt at end of input (^D).
-    // A setup error when the line is longer than a script line may be.
+    // The next line typed, kept in the history; nullopt at end of input (^D);
+    // an empty line when Ctrl-C dropped what was typed. A setup error when
+    // the line is longer than a script line may be: the prompt goes on.
     std::optional<std::string> next();
 
 private:

@@ -14,11 +14,12 @@ void ConsoleSink::write(const char* text)
 
 void ConsoleSink::summarise(std::ostream& err)
 {
-    if (mode_ == ConsoleMode::Summary && lines_ > 0) {
+    if (mode_ == ConsoleMode::Summary && stayed_busy_ && lines_ > 0) {
         err << "lptbus: the display was still busy at " << lines_ << (lines_ == 1 ? " poll" : " polls")
             << " of its busy flag ('TimeOut busy'; -v shows each)\n";
     }
     lines_ = 0;
+    stayed_busy_ = false;
 }
 
 }  // namespace lptbus::tool

@@ -80,6 +80,9 @@ public:
     // Lines of the library's console text ("TimeOut busy") in this command
     // so far.
     std::uint64_t console_lines() const { return backend_->console().lines(); }
+    // The command failed because the display never came out of busy: the
+    // count of its busy polls is worth a line then, not otherwise.
+    void note_display_stayed_busy() { backend_->console().note_stayed_busy(); }
 
     // Around each command: under -v, the transactions it made; under
     // --stats, its cost. Commands nest (a script's lines inside `run`): a
