@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{{"--sim", "dump", "0x50"}, 1, "no device answered at 0x50 (message 1)"},
         Refusal{{"--sim", "transfer", "r1"}, 2, "'r1': the first message needs an address, e.g. r1@0x50"},
         Refusal{{"--sim", "transfer", "w2@0x50", "0x00"}, 2, "the last write is 1 data byte short"},
-        Refusal{{"--sim", "transfer", "w1@0x80", "0"}, 2, "not a 7-bit address 0x00-0x7F"},
+        Refusal{{"--sim", "transfer", "w1@0x80", "0"}, 2, "not a 7-bit address 0x00-0x7f"},
         Refusal{{"--sim", "transfer", "w1@0x50", "0x100"}, 2, "'0x100' is not a data byte 0-255"},
         Refusal{{"--sim", "transfer", "x1@0x50"}, 2, "'x1@0x50' is not a message such as w2@0x50 or r8"},
         Refusal{{"--sim", "transfer", "r70000@0x50"}, 2, "the length is not a number 0-65535"},

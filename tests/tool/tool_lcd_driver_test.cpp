@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LcdFailure{"ExpanderAbsent", {"--absent", "0", "lcd", "print", "--stream", "x"}, 1, "did not answer"},
         LcdFailure{"ExpanderRefusesData", {"--nack-data", "0", "lcd", "cursor", "on"}, 1, "does not acknowledge data"},
-        LcdFailure{"AddressNotAnExpander", {"--lcd", "0x28", "lcd", "init"}, 2, "0x20-0x27 or 0x38-0x3F"},
+        LcdFailure{"AddressNotAnExpander", {"--lcd", "0x28", "lcd", "init"}, 2, "0x20-0x27 or 0x38-0x3f"},
         LcdFailure{"UnknownWiring", {"--lcd", "0x27:fancy", "lcd", "init"}, 2, "ADDRESS[:classic|backpack]"},
         LcdFailure{"UnknownRom", {"--lcd", "0x27:backpack:a03", "lcd", "init"}, 2, "[:a00|a02]"},
         LcdFailure{"RawInstructionNeedsTheClassicFunctions", {"--lcd", "0x27:backpack", "lcd", "cmd", "1"}, 2,
