@@ -601,6 +601,10 @@ LPTBUS_API int lptbus_lcd_display(lptbus_lcd *lcd, int on);  /* text shown or hi
 LPTBUS_API int lptbus_lcd_scroll(lptbus_lcd *lcd, int right);
 /* Text runs left to right (non-zero) or right to left from the cursor. */
 LPTBUS_API int lptbus_lcd_entry(lptbus_lcd *lcd, int left_to_right);
+/* With on non-zero, each character written shifts the whole display one
+ * position against the text's direction, so the cursor stays put on the
+ * glass and the text scrolls past it. Keeps the direction. */
+LPTBUS_API int lptbus_lcd_autoscroll(lptbus_lcd *lcd, int on);
 /* Backlight pin alone, with E low: the display takes nothing from it. */
 LPTBUS_API int lptbus_lcd_backlight(lptbus_lcd *lcd, int on);
 /* Custom character index 0..7 (the codes 0..7, and 8..15 again): eight rows

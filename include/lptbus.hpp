@@ -403,6 +403,8 @@ public:
     Status scroll_left() { return Status(lptbus_lcd_scroll(&lcd_, 0)); }
     Status scroll_right() { return Status(lptbus_lcd_scroll(&lcd_, 1)); }
     Status entry(bool left_to_right) { return Status(lptbus_lcd_entry(&lcd_, left_to_right ? 1 : 0)); }
+    // Each character written shifts the display, so the text scrolls past the cursor.
+    Status autoscroll(bool on) { return Status(lptbus_lcd_autoscroll(&lcd_, on ? 1 : 0)); }
     Status backlight(bool on) { return Status(lptbus_lcd_backlight(&lcd_, on ? 1 : 0)); }
     // Character index 0..7: eight rows of five dots, top first.
     Status define_char(int index, const std::array<std::uint8_t, 8> &rows)

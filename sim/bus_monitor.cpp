@@ -17,6 +17,13 @@ std::string hex_byte(std::uint8_t value)
     return text;
 }
 
+std::string hex_byte_lower(std::uint8_t value)
+{
+    char text[3];
+    std::snprintf(text, sizeof text, "%02x", value);
+    return text;
+}
+
 }  // namespace
 
 void BusMonitor::clear()
@@ -145,8 +152,11 @@ std::string sigrok_annotation(const BusEvent& event)
 
 std::string BusMonitor::text(const std::vector<BusEvent>& events, AddressForm form)
 {
-    const auto address = [form](const BusEvent& event) {
-        return form == AddressForm::Byte ? hex_byte(event.byte) : "0x" + hex_byte(event.address7());
+    const auto byte = [form](std::uint8_t value) {
+        return form == AddressForm::Byte ? hex_byte(value) : hex_byte_lower(value);
+    };
+    const auto address = [form, byte](const BusEvent& event) {
+        return form == AddressForm::Byte ? byte(event.byte) : "0x" + byte(event.address7());
     };
     std::string out;
     bool line_open = false;
@@ -168,7 +178,7 @@ std::string BusMonitor::text(const std::vector<BusEvent>& events, AddressForm fo
         case BusEvent::Kind::AddressWrite: add(address(event) + " W"); break;
         case BusEvent::Kind::AddressRead: add(address(event) + " R"); break;
         case BusEvent::Kind::DataWrite:
-        case BusEvent::Kind::DataRead: add(hex_byte(event.byte)); break;
+        case BusEvent::Kind::DataRead: add(byte(event.byte)); break;
         case BusEvent::Kind::Ack:
             add("A");
             after_ack = true;

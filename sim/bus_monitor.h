@@ -87,7 +87,8 @@ public:
     bool captures_all() const { return capture_all_; }
 
     // How text() writes an address: the whole byte as it crosses the wire
-    // ("70 W"), or the 7-bit address as i2c-tools and sigrok give it ("0x38 W").
+    // ("70 W"), or the 7-bit address as i2c-tools and sigrok give it ("0x38 W",
+    // and every byte in their lower case: "S 0x3b W A | a5 A | P").
     enum class AddressForm : std::uint8_t { Byte, SevenBit };
 
     // One transaction per line; address bytes whole (8 bits) with W or R;

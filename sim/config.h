@@ -13,14 +13,18 @@
 namespace lptbus::sim {
 
 // Visible characters of the display's glass. Row start addresses are the usual
-// ones: 0x00 and 0x40; a 20x4 adds 0x14 and 0x54 (rows 2 and 3 continue rows
-// 0 and 1); a 16x1 is the one-line kind with its 16 characters at 0x00.
+// ones: 0x00 and 0x40; a 4-row glass continues rows 0 and 1 after their last
+// column (a 20x4 at 0x14 and 0x54); a one-row glass is the one-line kind with
+// its characters from 0x00.
 struct Geometry {
     int columns = 16;
     int rows = 2;
 
-    // "16x1", "16x2", "20x2", "20x4" or "40x2" ('X' accepted); nullopt otherwise.
+    // One of the glasses the library's display driver knows, 8x1 to 40x2 and
+    // 16x4 or 20x4, by name ("20x4", 'X' accepted); nullopt otherwise.
     static std::optional<Geometry> parse(std::string_view text);
+    // Their names: the one-row glasses, narrowest first, then two rows, then four.
+    static std::vector<std::string> names();
     std::string name() const;  // "16x2"
     friend bool operator==(const Geometry&, const Geometry&) = default;
 };

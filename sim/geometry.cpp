@@ -1,16 +1,13 @@
-#include <array>
-
+#include "lcd/geometry.h"
 #include "sim/config.h"
 
 namespace lptbus::sim {
-namespace {
-constexpr std::array<Geometry, 5> kGeometries = {
-    Geometry{16, 1}, Geometry{16, 2}, Geometry{20, 2}, Geometry{20, 4}, Geometry{40, 2}};
-}
 
+// The glasses are the library's: the bench fits any display its driver knows.
 std::optional<Geometry> Geometry::parse(std::string_view text)
 {
-    for (const Geometry& g : kGeometries) {
+    for (const lcd::Glass& glass : lcd::kGlasses) {
+        const Geometry g{glass.columns, glass.rows};
         const std::string name = g.name();
         if (text.size() != name.size()) continue;
         bool same = true;
@@ -21,6 +18,13 @@ std::optional<Geometry> Geometry::parse(std::string_view text)
         if (same) return g;
     }
     return std::nullopt;
+}
+
+std::vector<std::string> Geometry::names()
+{
+    std::vector<std::string> names;
+    for (const lcd::Glass& glass : lcd::kGlasses) names.push_back(Geometry{glass.columns, glass.rows}.name());
+    return names;
 }
 
 std::string Geometry::name() const

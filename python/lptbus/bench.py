@@ -149,7 +149,9 @@ class Bench:
         ``{"scl_stuck_low": True}``, ``{"scl_stretch_ns": 50_000}``,
         ``{"absent_expanders": [3]}``.
     geometry
-        The display's glass: "16x1", "16x2", "20x2", "20x4" or "40x2".
+        The display's glass, one the library's display driver knows:
+        8, 16, 20, 24 or 40 columns on 1 or 2 rows, or 16 or 20 on 4,
+        e.g. "16x2" (the default) or "20x4".
     display, display_address, display_wiring
         Whether a display module is fitted, on the pins of the expander at
         which 7-bit address (0x38, the classic board, unless told), wired

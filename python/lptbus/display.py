@@ -73,14 +73,15 @@ class Display:
         self._visible = True
         self._backlight = True
         self._left_to_right = True
+        self._autoscroll = False
 
     def init(self) -> None:
         """Initialises the display, whatever mode it was in: 4-bit, the
         geometry's lines, cleared, text shown, cursor and blink off, left to
         right, backlight on."""
         self._run("initialise the display", "init")
-        self._cursor, self._blink, self._visible, self._backlight, self._left_to_right = (
-            False, False, True, True, True)
+        self._cursor, self._blink, self._visible, self._backlight, self._left_to_right, self._autoscroll = (
+            False, False, True, True, True, False)
 
     def clear(self) -> None:
         """Blanks the display and puts the cursor at row 0, column 0."""
@@ -91,7 +92,10 @@ class Display:
         self._run("send the cursor home", "home")
 
     def set_cursor(self, row: int, col: int) -> None:
-        """Moves the cursor to row, col within the geometry."""
+        """Moves the cursor to row, col within the geometry, both from 0.
+        The row comes first, as everywhere in lptbus: Arduino's
+        LiquidCrystal ``setCursor(col, row)`` takes the column first, so its
+        ``setCursor(3, 1)`` is ``set_cursor(1, 3)`` here."""
         self._run(f"move to row {row}, column {col}", "set_cursor", row, col)
 
     @property
@@ -223,6 +227,19 @@ class Display:
     def left_to_right(self, on: bool) -> None:
         self._run("set the text direction", "entry", bool(on))
         self._left_to_right = bool(on)
+
+    @property
+    def autoscroll(self) -> bool:
+        """Whether each character written shifts the whole display one
+        position against the text's direction: the cursor stays put on the
+        glass and the text scrolls past it. Set it to switch; the direction
+        stays as it was."""
+        return self._autoscroll
+
+    @autoscroll.setter
+    def autoscroll(self, on: bool) -> None:
+        self._run("switch autoscroll", "autoscroll", bool(on))
+        self._autoscroll = bool(on)
 
     def _run(self, what: str, method: str, *args: object) -> Any:
         """Calls the handle's method; raises for its result code and

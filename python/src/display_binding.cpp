@@ -149,6 +149,7 @@ void define_display(py::module_& module)
         .def("display", [](Handle& d, bool on) { return d.call(lptbus_lcd_display, on ? 1 : 0); })
         .def("scroll", [](Handle& d, bool right) { return d.call(lptbus_lcd_scroll, right ? 1 : 0); })
         .def("entry", [](Handle& d, bool left_to_right) { return d.call(lptbus_lcd_entry, left_to_right ? 1 : 0); })
+        .def("autoscroll", [](Handle& d, bool on) { return d.call(lptbus_lcd_autoscroll, on ? 1 : 0); })
         .def("backlight", [](Handle& d, bool on) { return d.call(lptbus_lcd_backlight, on ? 1 : 0); })
         .def("define_char", &Handle::define_char)
         .def("address", [](Handle& d) { return d.call(lptbus_lcd_address); });

@@ -12,7 +12,7 @@ BOARDS = [  # (address, wiring): the classic board, backpacks on a PCF8574 and a
     (0x27, "backpack"),
     (0x3F, "backpack"),
 ]
-GEOMETRIES = ["16x1", "16x2", "20x4", "40x2"]
+GEOMETRIES = ["8x1", "16x1", "16x2", "24x2", "16x4", "20x4", "40x2"]
 
 
 @pytest.fixture
@@ -80,6 +80,29 @@ def test_custom_characters_and_text_direction(board):
     lcd.scroll_left()
     lcd.scroll_right()
     assert "cursor" in bench.picture()
+
+
+@pytest.mark.parametrize("left_to_right, autoscroll, row, cursor", [
+    (True, False, "          abc   ", 13),
+    (False, False, "        cba     ", 7),
+    # Each character shifts the glass: the text piles up beside the cursor,
+    # which stays in column 10.
+    (True, True, "       abc      ", 13),
+    (False, True, "           cba  ", 7),
+])
+def test_direction_and_autoscroll_show_on_the_glass(left_to_right, autoscroll, row, cursor):
+    with lptbus.Bench(display_address=0x27, display_wiring="backpack") as bench, lptbus.open() as bus:
+        lcd = bus.display(0x27, wiring="backpack")
+        lcd.init()
+        lcd.left_to_right = left_to_right
+        lcd.autoscroll = autoscroll
+        lcd.set_cursor(0, 10)  # row first, then column
+        lcd.print("abc")
+        assert (lcd.left_to_right, lcd.autoscroll) == (left_to_right, autoscroll)
+        assert f"|{row}|" in bench.picture()
+        assert lcd.address_counter == cursor
+        lcd.init()
+        assert (lcd.left_to_right, lcd.autoscroll) == (True, False)
 
 
 @pytest.mark.parametrize("address, wiring, faults, error, index", [

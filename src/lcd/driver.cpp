@@ -178,11 +178,22 @@ int scroll(lptbus_lcd *lcd, bool right)
     return one_instruction(lcd, kShiftDisplay | (right ? kShiftRightBit : 0), kInstructionNs);
 }
 
-int entry(lptbus_lcd *lcd, bool left_to_right)
+// The direction and the shift share one entry mode set: each keeps the other.
+int entry_bit(lptbus_lcd *lcd, int bit, bool on)
 {
     if (!set_up(lcd)) return LPTBUS_ERROR_ARGUMENT;
-    lcd->entry_mode = kEntryModeSet | (left_to_right ? kEntryIncrement : 0);
+    lcd->entry_mode = kEntryModeSet | (on ? (lcd->entry_mode | bit) : (lcd->entry_mode & ~bit));
     return one_instruction(lcd, lcd->entry_mode, kInstructionNs);
+}
+
+int entry(lptbus_lcd *lcd, bool left_to_right)
+{
+    return entry_bit(lcd, kEntryIncrement, left_to_right);
+}
+
+int autoscroll(lptbus_lcd *lcd, bool on)
+{
+    return entry_bit(lcd, kEntryShiftBit, on);
 }
 
 int backlight(lptbus_lcd *lcd, bool on)

@@ -22,6 +22,7 @@ int write_text(lptbus_lcd *lcd, int row, int column, const char *text, int lengt
 int display_control(lptbus_lcd *lcd, int bit, bool on);
 int scroll(lptbus_lcd *lcd, bool right);
 int entry(lptbus_lcd *lcd, bool left_to_right);
+int autoscroll(lptbus_lcd *lcd, bool on);
 int backlight(lptbus_lcd *lcd, bool on);
 int define_character(lptbus_lcd *lcd, int index, const unsigned char *rows);
 int read(lptbus_lcd *lcd, int row, int column, char *buffer, int count);

@@ -60,6 +60,7 @@ LPTBUS_API int lptbus_lcd_blink(lptbus_lcd *lcd, int on) { return driver::displa
 LPTBUS_API int lptbus_lcd_display(lptbus_lcd *lcd, int on) { return driver::display_control(lcd, kDisplayOnBit, on != 0); }
 LPTBUS_API int lptbus_lcd_scroll(lptbus_lcd *lcd, int right) { return driver::scroll(lcd, right != 0); }
 LPTBUS_API int lptbus_lcd_entry(lptbus_lcd *lcd, int left_to_right) { return driver::entry(lcd, left_to_right != 0); }
+LPTBUS_API int lptbus_lcd_autoscroll(lptbus_lcd *lcd, int on) { return driver::autoscroll(lcd, on != 0); }
 LPTBUS_API int lptbus_lcd_backlight(lptbus_lcd *lcd, int on) { return driver::backlight(lcd, on != 0); }
 
 LPTBUS_API int lptbus_lcd_define_char(lptbus_lcd *lcd, int index, const unsigned char rows[8])

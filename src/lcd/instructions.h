@@ -19,6 +19,7 @@ constexpr int kFunctionSet4BitHalf = 0x2;
 // Each instruction with its option bits, for the display driver.
 constexpr int kEntryModeSet = 0x04;
 constexpr int kEntryIncrement = 0x02;           // left to right
+constexpr int kEntryShiftBit = 0x01;            // the display shifts with each character written
 constexpr int kDisplayControl = 0x08;
 constexpr int kDisplayOnBit = 0x04;
 constexpr int kCursorOnBit = 0x02;

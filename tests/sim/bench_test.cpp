@@ -151,13 +151,17 @@ TEST(Bench, TheDisplayIsBusyAfterPowerOnAndListenersHearItEnd)
 
 TEST(Bench, GeometriesByName)
 {
-    for (const char* name : {"16x1", "16x2", "20x2", "20x4", "40x2"}) {
+    for (const char* name : {"8x1", "16x1", "40x1", "8x2", "16x2", "20x2", "24x2", "40x2", "16x4", "20x4"}) {
         const auto g = Geometry::parse(name);
         ASSERT_TRUE(g.has_value()) << name;
         EXPECT_EQ(g->name(), name);
     }
     EXPECT_EQ(Geometry::parse("20X4"), (Geometry{20, 4}));
     EXPECT_FALSE(Geometry::parse("16x3").has_value());
+    EXPECT_FALSE(Geometry::parse("12x2").has_value());
+    EXPECT_FALSE(Geometry::parse("40x4").has_value());
+    EXPECT_EQ(Geometry::names().front(), "8x1");
+    EXPECT_EQ(Geometry::names().size(), 12u);
     EXPECT_FALSE(Geometry::parse("").has_value());
 }
 

@@ -258,6 +258,61 @@ TEST(Driver, SwitchesCursorBlinkDisplayScrollEntryAndBacklight)
     EXPECT_EQ(d.display().violation_count(), 0u) << d.display().violations_text();
 }
 
+// Entry mode on the glass: the direction and the display shift each reach the
+// HD44780, and each keeps the other's bit.
+struct EntryScene {
+    const char* name;
+    bool left_to_right;
+    bool autoscroll;
+    const char* row0;         // what the glass shows after "abc" from row 0, column 10
+    int cursor_address;       // where the next character goes
+};
+
+class DriverEntry : public ::testing::TestWithParam<EntryScene> {};
+
+TEST_P(DriverEntry, TextRunsAndScrollsAsTheEntryModeSays)
+{
+    const EntryScene& scene = GetParam();
+    Driver d(kBackpack16x2);
+    ASSERT_EQ(lptbus_lcd_init(&d.lcd), LPTBUS_OK);
+    ASSERT_EQ(lptbus_lcd_entry(&d.lcd, scene.left_to_right ? 1 : 0), LPTBUS_OK);
+    ASSERT_EQ(lptbus_lcd_autoscroll(&d.lcd, scene.autoscroll ? 1 : 0), LPTBUS_OK);
+    EXPECT_EQ(d.display().increment(), scene.left_to_right);
+    EXPECT_EQ(d.display().shift_on_write(), scene.autoscroll);
+    ASSERT_EQ(lptbus_lcd_print_at(&d.lcd, 0, 10, "abc"), LPTBUS_OK);
+    EXPECT_EQ(d.display().row(0), scene.row0);
+    EXPECT_EQ(lptbus_lcd_address(&d.lcd), scene.cursor_address);
+    EXPECT_EQ(d.display().violation_count(), 0u) << d.display().violations_text();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, DriverEntry,
+    ::testing::Values(EntryScene{"left_to_right", true, false, "          abc   ", 13},
+                      EntryScene{"right_to_left", false, false, "        cba     ", 7},
+                      // The glass moves one cell left per character: the text
+                      // piles up left of the cursor, which stays in column 10.
+                      EntryScene{"autoscroll", true, true, "       abc      ", 13},
+                      EntryScene{"autoscroll_right_to_left", false, true, "           cba  ", 7}),
+    [](const auto& scene) { return std::string(scene.param.name); });
+
+TEST(Driver, DirectionAndAutoscrollKeepEachOther)
+{
+    Driver d(kBackpack16x2);
+    ASSERT_EQ(lptbus_lcd_init(&d.lcd), LPTBUS_OK);
+    ASSERT_EQ(lptbus_lcd_autoscroll(&d.lcd, 1), LPTBUS_OK);
+    ASSERT_EQ(lptbus_lcd_entry(&d.lcd, 0), LPTBUS_OK);
+    EXPECT_TRUE(d.display().shift_on_write());
+    EXPECT_FALSE(d.display().increment());
+    ASSERT_EQ(lptbus_lcd_autoscroll(&d.lcd, 0), LPTBUS_OK);
+    EXPECT_FALSE(d.display().shift_on_write());
+    EXPECT_FALSE(d.display().increment());
+    // init brings back left to right without a shift.
+    ASSERT_EQ(lptbus_lcd_autoscroll(&d.lcd, 1), LPTBUS_OK);
+    ASSERT_EQ(lptbus_lcd_init(&d.lcd), LPTBUS_OK);
+    EXPECT_FALSE(d.display().shift_on_write());
+    EXPECT_TRUE(d.display().increment());
+}
+
 // ---- Failures ------------------------------------------------------------------------
 
 TEST(DriverFailure, NoExpanderAtTheAddressIsANackOfTheAddressThenAStop)

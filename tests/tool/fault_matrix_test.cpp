@@ -46,7 +46,7 @@ std::vector<std::string> on_backpack(std::vector<std::string> words)
 
 // The columns: one invocation of each command of the tool.
 const std::vector<Command> kCommands = {
-    {"detect", {"detect"}, 600},
+    {"detect", {"detect"}, 1'200},  // sixteen expander addresses
     {"get", {"get", "0"}, 200},
     {"set", {"set", "0", "0xFF"}, 200},
     {"scan", {"scan"}, 6'000},

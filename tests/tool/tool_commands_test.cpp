@@ -24,15 +24,23 @@ TEST(ToolDetect, TabulatesTheExpandersAtZeroAndThree)
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
               "port 0x378 (--port auto): adapter answered, status 0x27\n"
-              "sub  address  present  pins\n"
-              "  0  0x70     yes      0xFF\n"
-              "  1  0x72     -        -\n"
-              "  2  0x74     -        -\n"
-              "  3  0x76     yes      0xFF\n"
-              "  4  0x78     -        -\n"
-              "  5  0x7A     -        -\n"
-              "  6  0x7C     -        -\n"
-              "  7  0x7E     -        -\n"
+              "address  sub  present  pins\n"
+              "0x20       -  -        -\n"
+              "0x21       -  -        -\n"
+              "0x22       -  -        -\n"
+              "0x23       -  -        -\n"
+              "0x24       -  -        -\n"
+              "0x25       -  -        -\n"
+              "0x26       -  -        -\n"
+              "0x27       -  -        -\n"
+              "0x38       0  yes      0xff\n"
+              "0x39       1  -        -\n"
+              "0x3a       2  -        -\n"
+              "0x3b       3  yes      0xff\n"
+              "0x3c       4  -        -\n"
+              "0x3d       5  -        -\n"
+              "0x3e       6  -        -\n"
+              "0x3f       7  -        -\n"
               "expanders at sub-address 0, 3\n");
     EXPECT_EQ(run.err, "");
 }
@@ -48,14 +56,14 @@ TEST(ToolExpander, SetThenGetInOneScriptReadsBackTheValue)
 {
     const ToolRun run = run_tool({"--sim", "--expanders", "0,3", "run", "-"}, "set 3 0xA5\nget 3\nget 0x03\n");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "0xA5\n0xA5\n");
+    EXPECT_EQ(run.out, "0xa5\n0xa5\n");
 }
 
 TEST(ToolExpander, VerboseShowsTheTransactionOnTheWire)
 {
     const ToolRun run = run_tool({"--sim", "-v", "--expanders", "0,3", "set", "3", "90"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "S 0x3B W A | 5A A | P\n");
+    EXPECT_EQ(run.out, "S 0x3b W A | 5a A | P\n");
 }
 
 TEST(ToolLcd, PrintThenReadBackAndShow)
@@ -72,7 +80,7 @@ TEST(ToolLcd, PrintThenReadBackAndShow)
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr("\"Hello           \"\n"
                                    "\"   big world\"\n"
-                                   "0x4C (row 1, column 12)\n"
+                                   "0x4c (row 1, column 12)\n"
                                    "+----------------+\n"
                                    "|Hello           |\n"
                                    "|   big world    |\n"
@@ -268,8 +276,8 @@ TEST(ToolRun, ScriptFileSkipsCommentsAndStopsAtTheFirstFailingLine)
                                             "get 0\n");
     const ToolRun run = run_tool({"--sim", "run", script});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "0xFF\n");
-    EXPECT_THAT(run.err, HasSubstr(script + ":4: no expander answered at sub-address 5 (0x7A)"));
+    EXPECT_EQ(run.out, "0xff\n");
+    EXPECT_THAT(run.err, HasSubstr(script + ":4: no expander answered at sub-address 5 (0x7a)"));
 }
 
 TEST(ToolRun, BadLineInAScriptIsAUsageError)
@@ -328,7 +336,7 @@ TEST(ToolRecover, FreesAnSdaHeldLowAndTheBusWorksAfterwards)
               "  clock 4: SDA low\n"
               "  clock 5: SDA high\n"
               "STOP sent: the bus is free after 5 clock pulses\n"
-              "0xFF\n");
+              "0xff\n");
 }
 
 TEST(ToolRecover, GivesUpAfterNineClocksOnALineHeldForGood)

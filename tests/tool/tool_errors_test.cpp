@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ToolRefusal,
     ::testing::Values(
         // A device that does not answer: 1.
-        Refusal{{"--sim", "get", "5"}, 1, "no expander answered at sub-address 5 (0x7A)"},
+        Refusal{{"--sim", "get", "5"}, 1, "no expander answered at sub-address 5 (0x7a)"},
         Refusal{{"--sim", "--nack-data", "0", "set", "0", "0x08"}, 1, "did not acknowledge 0x08"},
         Refusal{{"--sim", "--absent", "0", "lcd", "init"}, 1, "the display's expander at sub-address 0 (0x70)"},
         Refusal{{"--sim", "--display-busy", "lcd", "address"}, 1, "the display stayed busy"},
@@ -70,7 +70,18 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{{"--io", "parport0", "detect"}, 2, "unknown way to the port 'parport0' (use ppdev, ppdev:DEVICE"},
         Refusal{{"--sim", "--io", "direct", "detect"}, 2, "--sim excludes --io"},
         // Bad arguments: 2.
-        Refusal{{"--sim", "get", "9"}, 2, "sub-address 9 is out of range 0-7"},
+        Refusal{{"--sim", "get", "9"}, 1, "no device answered at 0x09"},
+        Refusal{{"--sim", "get", "0x78"}, 2, "address 0x78 is neither a sub-address 0-7 nor a 7-bit address 0x08-0x77"},
+        Refusal{{"--sim", "get", "0", "0x10"}, 2, "0-7 names an expander by its sub-address, which takes no register"},
+        Refusal{{"--sim", "set", "3", "0x10", "0x20"}, 2, "0-7 names an expander by its sub-address"},
+        Refusal{{"--sim", "set", "0x50"}, 2, "VALUE is required"},
+        Refusal{{"--sim", "set", "0x50", "256", "1"}, 2, "REGISTER: register 256 is out of range 0-255"},
+        Refusal{{"--sim", "dump", "-r", "0x20-0x10", "0x50"}, 2, "'0x20-0x10' is not FIRST-LAST"},
+        Refusal{{"--sim", "dump", "-r", "0x20", "0x50"}, 2, "'0x20' is not FIRST-LAST"},
+        Refusal{{"--sim", "--geometry", "12x2", "detect"}, 2, "unknown geometry '12x2' (use one of 8x1, 16x1"},
+        Refusal{{"--sim", "lcd", "cursor-to", "2,0"}, 2, "row 2 is outside the 16x2 display"},
+        Refusal{{"--sim", "lcd", "cursor-to", "1x3"}, 2, "'1x3' is not ROW,COL"},
+        Refusal{{"--sim", "lcd", "direction", "up"}, 2, "up not in {rtl,ltr}"},
         // transfer: 1 for the bus, 2 for the words.
         Refusal{{"--sim", "transfer", "w1@0x51", "0x00"}, 1, "no device answered at 0x51"},
         Refusal{{"--sim", "transfer", "w1@0x20", "0", "r1@0x38"}, 1, "no device answered at 0x20 (message 1)"},
@@ -82,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{{"--sim", "dump", "0x50"}, 1, "no device answered at 0x50 (message 1)"},
         Refusal{{"--sim", "transfer", "r1"}, 2, "'r1': the first message needs an address, e.g. r1@0x50"},
         Refusal{{"--sim", "transfer", "w2@0x50", "0x00"}, 2, "the last write is 1 data byte short"},
-        Refusal{{"--sim", "transfer", "w1@0x80", "0"}, 2, "not a 7-bit address 0x00-0x7F"},
+        Refusal{{"--sim", "transfer", "w1@0x80", "0"}, 2, "not a 7-bit address 0x00-0x7f"},
         Refusal{{"--sim", "transfer", "w1@0x50", "0x100"}, 2, "'0x100' is not a data byte 0-255"},
         Refusal{{"--sim", "transfer", "x1@0x50"}, 2, "'x1@0x50' is not a message such as w2@0x50 or r8"},
         Refusal{{"--sim", "transfer", "r70000@0x50"}, 2, "the length is not a number 0-65535"},
@@ -91,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{{"--sim", "dump", "0x80"}, 2, "address 0x80 is out of range 0-127"},
         // --device: 2.
         Refusal{{"--sim", "--device", "eeprom@0x50", "scan"}, 2, "no bus device called 'eeprom' (there are pcf8574"},
-        Refusal{{"--sim", "--device", "lm75@0x50", "scan"}, 2, "lm75 cannot sit at 0x50 (0x48-0x4F)"},
+        Refusal{{"--sim", "--device", "lm75@0x50", "scan"}, 2, "lm75 cannot sit at 0x50 (0x48-0x4f)"},
         Refusal{{"--sim", "--device", "lm75@0x480", "scan"}, 2, "'0x480' is not a 7-bit address"},
         Refusal{{"--sim", "--device", "lm75", "scan"}, 2, "'lm75' is not NAME@ADDRESS"},
         Refusal{{"--sim", "--device", "lm75@0x48,lm75@0x48", "scan"}, 2, "two devices at 0x48"},

@@ -33,7 +33,7 @@ std::vector<std::string> commands_in_help()
             in_list = true;
         } else if (in_list && line.empty()) {
             break;
-        } else if (in_list) {
+        } else if (in_list && line.find_first_not_of(' ') == 2) {  // not a description's next line
             std::istringstream words(line);
             std::string name;
             words >> name;
@@ -115,7 +115,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Completion{{"--si"}, "--sim"},
                       Completion{{"--io", ""}, "ppdev direct"},
                       Completion{{"--sim", "--port", "0x"}, "0x378 0x278 0x3BC"},
-                      Completion{{"--geometry", "2"}, "20x2 20x4"},
+                      Completion{{"--geometry", "2"}, "20x1 24x1 20x2 24x2 20x4"},
+                      Completion{{"--geometry", "16x"}, "16x1 16x2 16x4"},
+                      // The tool's options, then the verb's own.
+                      Completion{{"--sim", "scan", "-"}, "--help -h --version --sim --io --port --delay --no-stretch --trace --force --verbose -v --quiet --stats --geometry --lcd --access-ns --expanders --adapter-port --device --no-adapter --broken-loopback --status-ff --scl-stuck-low --sda-stuck-low --scl-stretch-ns --sda-held-clocks --absent --nack-data --display-busy -q -r -a --yes -y"},
+                      Completion{{"--sim", "dump", "--se"}, "--sequential"},
+                      Completion{{"--sim", "--sc"}, "--scl-stuck-low --scl-stretch-ns"},
+                      Completion{{"--device", "l"}, "lm75@0x48"},
+                      Completion{{"--device", "eeprom24c02@0x50,p"}, "eeprom24c02@0x50,pcf8574@0x20 eeprom24c02@0x50,pcf8574a@0x38"},
+                      Completion{{"--lcd", ""}, "0x38:classic 0x27:backpack"},
+                      // Bash hands the words over split at the colon.
+                      Completion{{"--lcd", "0x27", ":", "b"}, "backpack"},
+                      Completion{{"--lcd", "0x27", ":", "backpack", ":", ""}, "a00 a02"},
+                      Completion{{"--sim", "lcd", "direction", ""}, "rtl ltr"},
+                      Completion{{"--sim", "lcd", "autoscroll", ""}, "off on"},
                       Completion{{"--sim", "lcd", "backlight", ""}, "on off"},
                       Completion{{"--sim", "lcd", "backlight", "on", ""}, ""},
                       Completion{{"lcd", "cl"}, "clear"},
@@ -142,6 +155,22 @@ TEST(ToolManPage, DescribesEveryCommandAndRendersCleanly)
     const ToolRun render = lptbus::test::run_program(GROFF_PROGRAM, {"-man", "-Tutf8", "-ww", "-z", LPTBUS_MAN_PAGE});
     EXPECT_EQ(render.status, 0);
     EXPECT_EQ(render.err, "");
+}
+
+// The COMMANDS section is each command's --help as it is, so no line of any
+// of them runs past a terminal's 80 columns.
+TEST(ToolManPage, CommandsFitInEightyColumns)
+{
+    const std::string page = read_file(LPTBUS_MAN_PAGE);
+    const std::size_t from = page.find(".SH COMMANDS");
+    const std::size_t to = page.find(".SH", from + 1);
+    ASSERT_NE(from, std::string::npos);
+    for (const std::string& line : lines_of(page.substr(from, to - from))) {
+        EXPECT_LE(line.size(), 80u) << line;
+    }
+    for (const char* tool : {"i2cdetect", "i2cdump", "i2cget", "i2cset", "i2ctransfer"}) {
+        EXPECT_THAT(page, HasSubstr(std::string(".BR ") + tool + " (8)")) << "SEE ALSO";
+    }
 }
 
 }  // namespace

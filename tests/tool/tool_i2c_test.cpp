@@ -42,12 +42,12 @@ TEST(ToolScan, ProbesAsAskedOverTheRangeAsked)
     EXPECT_THAT(usual.out, HasSubstr("40:                                              -- \n"
                                      "50: 50                                              \n"
                                      "60:"));
-    EXPECT_THAT(usual.out, HasSubstr("S 0x4F W N | P\nS 0x50 R A | FF N | P\n"));
+    EXPECT_THAT(usual.out, HasSubstr("S 0x4f W N | P\nS 0x50 R A | ff N | P\n"));
 
     const ToolRun quick = run_tool({"--sim", "-v", "--device", kBench, "scan", "-q", "0x50", "0x50"});
     EXPECT_THAT(quick.out, HasSubstr("S 0x50 W A | P\n"));
     const ToolRun read = run_tool({"--sim", "-v", "--device", kBench, "scan", "-r", "0x20", "0x20"});
-    EXPECT_THAT(read.out, HasSubstr("S 0x20 R A | FF N | P\n"));
+    EXPECT_THAT(read.out, HasSubstr("S 0x20 R A | ff N | P\n"));
     const ToolRun all = run_tool({"--sim", "scan", "-a"});
     EXPECT_THAT(all.out, HasSubstr("00: -- -- -- -- -- -- -- --"));
     EXPECT_THAT(all.out, HasSubstr("70: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- \n"));
@@ -61,7 +61,7 @@ TEST(ToolTransfer, PrintsEachReadMessageOnALineAndShowsTheRepeatedStart)
     EXPECT_EQ(run.out,
               "0xe7 0x00\n"
               "0x50 0x00\n"
-              "S 0x48 W A | 00 A | Sr 0x48 R A | E7 A | 00 N | Sr 0x48 W A | 03 A | Sr 0x48 R A | 50 A | 00 N | P\n");
+              "S 0x48 W A | 00 A | Sr 0x48 R A | e7 A | 00 N | Sr 0x48 W A | 03 A | Sr 0x48 R A | 50 A | 00 N | P\n");
 }
 
 // The page that `dump` shows, written in two page writes (at 1 ms per

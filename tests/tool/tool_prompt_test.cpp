@@ -149,7 +149,7 @@ TEST(ToolPrompt, EditsLinesRecallsHistoryAndPromptsOnStandardError)
     // terminal shows of the arrow depends on whether the keys arrive before
     // libedit has switched the terminal to raw mode, so the screen is not
     // checked for it.)
-    EXPECT_EQ(out, "0xA5\n0xA5\n");  // no prompt, no echo: those went to the terminal
+    EXPECT_EQ(out, "0xa5\n0xa5\n");  // no prompt, no echo: those went to the terminal
     EXPECT_EQ(status, 1);            // the last failing line: nothing at sub-address 5
     EXPECT_THAT(session.screen(), ::testing::HasSubstr("no expander answered at sub-address 5"));
 }

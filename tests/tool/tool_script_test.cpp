@@ -46,13 +46,13 @@ constexpr const char* kGlobal = "is an option for the whole tool: give it before
 INSTANTIATE_TEST_SUITE_P(
     Cases, ToolScript,
     ::testing::Values(
-        ScriptCase{"every_line_passes", {"--keep-going"}, "set 3 165\nget 3\n", 0, "0xA5\n", ""},
+        ScriptCase{"every_line_passes", {"--keep-going"}, "set 3 165\nget 3\n", 0, "0xa5\n", ""},
         ScriptCase{"stops_at_the_first_failure", {}, "get 5\nget 3\n", 1, "", "-:1: no expander answered"},
-        ScriptCase{"keep_going_runs_the_rest", {"--keep-going"}, "get 5\nget 3\n", 1, "0xFF\n",
+        ScriptCase{"keep_going_runs_the_rest", {"--keep-going"}, "get 5\nget 3\n", 1, "0xff\n",
                    "-:1: no expander answered"},
         ScriptCase{"keep_going_ends_with_the_last_failure", {"--keep-going"}, "set 1 256\nget 5\nget 3\n", 1,
-                   "0xFF\n", "-:2: no expander answered"},
-        ScriptCase{"a_later_usage_error_wins", {"--keep-going"}, "get 5\nset 1 256\nget 3\n", 2, "0xFF\n",
+                   "0xff\n", "-:2: no expander answered"},
+        ScriptCase{"a_later_usage_error_wins", {"--keep-going"}, "get 5\nset 1 256\nget 3\n", 2, "0xff\n",
                    "-:2: VALUE: value 256 is out of range 0-255"},
         ScriptCase{"option_with_a_value", {}, "--delay 3 get 3\n", 2, "",
                    "-:1: --delay is an option for the whole tool: give it before 'run' (lptbus --delay 3 run -)"},
@@ -61,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"short_option", {}, "get 3 -v\n", 2, "", "-:1: -v is an option for the whole tool"},
         ScriptCase{"option_with_its_value_joined", {}, "lcd print hi --trace=t.vcd\n", 2, "",
                    "(lptbus --trace=t.vcd run -)"},
-        ScriptCase{"bench_option", {"--keep-going"}, "get 3\n--expanders 0,5 get 5\n", 2, "0xFF\n", kGlobal}));
+        ScriptCase{"yes_as_i2c_tools_take_it", {}, "set -y 3 0x5a\nget 3 -y\n", 0, "0x5a\n", ""},
+        ScriptCase{"bench_option", {"--keep-going"}, "get 3\n--expanders 0,5 get 5\n", 2, "0xff\n", kGlobal}));
 
 }  // namespace
 }  // namespace lptbus::tool::test

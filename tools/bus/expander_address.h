@@ -14,4 +14,11 @@ inline constexpr int kMaxSubAddress = kSubAddressCount - 1;
 inline constexpr int kMaxByte = 0xFF;
 inline constexpr int kDisplaySubAddress = lcd::kDisplayExpander;
 
+// 7-bit addresses: the PCF8574A answers at 0x38 + sub-address (its address
+// byte is the library's 0x70 + 2 x sub-address); the PCF8574, the other part
+// of the pair, at 0x20 + its address pins, which the library's sub-addresses
+// do not reach.
+inline constexpr int kFirstPcf8574A = write_address(0) >> 1;
+inline constexpr int kFirstPcf8574 = 0x20;
+
 }  // namespace lptbus::tool

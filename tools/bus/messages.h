@@ -11,6 +11,10 @@
 namespace lptbus::tool {
 
 inline constexpr int kHighestAddress = LPTBUS_I2C_ADDRESS_MAX;
+// 0x00-0x07 and 0x78-0x7F are reserved (general call, CBUS, 10-bit
+// addressing ...); the i2c-tools reach devices at the rest.
+inline constexpr int kFirstUsualAddress = 0x08;
+inline constexpr int kLastUsualAddress = 0x77;
 
 struct BusMessage {
     int address = 0;

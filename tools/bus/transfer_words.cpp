@@ -31,7 +31,7 @@ std::optional<BusMessage> message_word(const std::string& word, std::string& err
     if (at != std::string::npos) {
         const auto address = parse_number(std::string_view(word).substr(at + 1));
         if (!address || *address > kHighestAddress) {
-            error = "'" + word + "': the address is not a 7-bit address 0x00-0x7F";
+            error = "'" + word + "': the address is not a 7-bit address 0x00-0x7f";
             return std::nullopt;
         }
         message.address = static_cast<int>(*address);

@@ -4,6 +4,10 @@
 #include <cctype>
 #include <cstddef>
 
+#include "display/lcd_choice.h"
+#include "session/device_list.h"
+#include "sim/config.h"
+
 namespace lptbus::tool {
 
 namespace {
@@ -15,6 +19,12 @@ constexpr std::size_t kPlaceholderCapitals = 3;  // DEVICE, NAME: a value to typ
 bool is_option(std::string_view word)
 {
     return word.size() > 1 && word.front() == kOptionMark;
+}
+
+// The word being completed asks for option names from its first '-' on.
+bool starts_option(std::string_view word)
+{
+    return !word.empty() && word.front() == kOptionMark;
 }
 
 bool is_placeholder(std::string_view word)
@@ -116,6 +126,22 @@ CLI::Option* positional(CLI::App& app, std::size_t index)
     return last->get_expected_max() > 1 ? last : nullptr;
 }
 
+// Values that no validator lists, from the tables the tool checks them with.
+struct OptionWords {
+    std::string_view option;
+    std::vector<std::string> (*words)(const std::string& typing);
+};
+std::vector<std::string> geometry_words(const std::string&)
+{
+    return sim::Geometry::names();
+}
+
+constexpr OptionWords kOptionWords[] = {
+    {"--device", device_list_words},
+    {"--geometry", geometry_words},
+    {"--lcd", lcd_choice_words},
+};
+
 }  // namespace
 
 std::vector<std::string> completion_words(CLI::App& app, const std::vector<std::string>& words)
@@ -141,9 +167,15 @@ std::vector<std::string> completion_words(CLI::App& app, const std::vector<std::
         }
     }
 
-    if (awaiting_value != nullptr) return fixed_words(*awaiting_value);
+    if (awaiting_value != nullptr) {
+        const std::string& typing = words.back();
+        for (const OptionWords& listed : kOptionWords) {
+            if (awaiting_value->check_lname(std::string(listed.option).substr(2))) return listed.words(typing);
+        }
+        return fixed_words(*awaiting_value);
+    }
     std::vector<std::string> candidates;
-    if (!words.empty() && is_option(words.back())) {
+    if (!words.empty() && starts_option(words.back())) {
         for (const CLI::App* command : chain) add_option_names(*command, candidates);
         return candidates;
     }

@@ -1,5 +1,6 @@
 // --help as the tool prints it: CLI11's layout without its leftovers (no
-// "Excludes:" notes, no runs of blank lines, COMMAND where one is needed).
+// "Excludes:" notes, no runs of blank lines, COMMAND where one is needed),
+// wrapped at 80 columns.
 #pragma once
 
 #include <CLI/CLI.hpp>

@@ -76,7 +76,7 @@ CLI::Validator sub_address_list()
 std::string hex_byte(int value)
 {
     char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(value) & kByteMask);
+    std::snprintf(text, sizeof text, "0x%02x", static_cast<unsigned>(value) & kByteMask);
     return text;
 }
 

@@ -24,7 +24,8 @@ std::optional<std::uint8_t> parse_sub_address_list(std::string_view text);
 // A CLI11 check for parse_sub_address_list.
 CLI::Validator sub_address_list();
 
-std::string hex_byte(int value);  // "0x7A"
-std::string hex_port(int value);  // "0x378"
+// Bytes in the i2c-tools' lower case; ports as their addresses are written (0x3BC).
+std::string hex_byte(int value);  // "0x7a"
+std::string hex_port(int value);  // "0x378", "0x3BC"
 
 }  // namespace lptbus::tool

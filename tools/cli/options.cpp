@@ -29,14 +29,25 @@ constexpr std::array<std::string_view, 15> kBenchOnlyOptions = {
     "--display-busy",    "--trace",
 };
 
+// The glasses the library's display driver knows, "8x1, 16x1, ...".
+std::string geometry_names(std::string_view separator)
+{
+    std::string names;
+    for (const std::string& name : sim::Geometry::names()) {
+        if (!names.empty()) names += separator;
+        names += name;
+    }
+    return names;
+}
+
 CLI::Validator geometry_name()
 {
     return CLI::Validator(
         [](const std::string& text) -> std::string {
             if (sim::Geometry::parse(text)) return {};
-            return "unknown geometry '" + text + "' (use 16x1, 16x2, 20x2, 20x4 or 40x2)";
+            return "unknown geometry '" + text + "' (use one of " + geometry_names(", ") + ")";
         },
-        "16x1|16x2|20x2|20x4|40x2", "geometry");
+        "COLUMNSxROWS", "geometry");
 }
 
 void add_bench_options(CLI::App& app, BenchOptions& bench)
@@ -57,7 +68,7 @@ void add_bench_options(CLI::App& app, BenchOptions& bench)
         ->group(group);
     app.add_option("--device", bench.devices,
                    "More bus devices, NAME@ADDRESS with a 7-bit address, comma-separated: pcf8574@0x20-0x27, "
-                   "eeprom24c02@0x50-0x57, lm75@0x48-0x4F (lm75@0x48:temp=23.5 sets its temperature; 25 without)")
+                   "eeprom24c02@0x50-0x57, lm75@0x48-0x4f (lm75@0x48:temp=23.5 sets its temperature; 25 without)")
         ->check(device_list())
         ->group(group);
 
@@ -67,7 +78,7 @@ void add_bench_options(CLI::App& app, BenchOptions& bench)
         ->group(faults);
     app.add_flag("--broken-loopback", f.loopback_broken, "The adapter's SELECT loop-back never follows")
         ->group(faults);
-    app.add_flag("--status-ff", f.status_reads_ff, "Every status register reads 0xFF")->group(faults);
+    app.add_flag("--status-ff", f.status_reads_ff, "Every status register reads 0xff")->group(faults);
     app.add_flag("--scl-stuck-low", f.scl_stuck_low, "Something holds SCL low for ever")->group(faults);
     app.add_flag("--sda-stuck-low", f.sda_stuck_low, "Something holds SDA low for ever")->group(faults);
     app.add_option("--scl-stretch-ns", f.scl_stretch_ns, "A slave holds SCL low this long after each SCL fall")
@@ -123,7 +134,8 @@ void add_global_options(CLI::App& app, GlobalOptions& options)
     app.add_flag("--stats", options.stats,
                  "After each command (each line of a script), print its port accesses, I2C transactions and bus "
                  "time on standard error");
-    app.add_option("--geometry", options.geometry, "Display size: 16x1, 16x2, 20x2, 20x4 or 40x2")
+    app.add_option("--geometry", options.geometry,
+                   "Display size, columns x rows: " + geometry_names(", "))
         ->check(geometry_name())
         ->default_str("16x2");
     app.add_option("--lcd", options.lcd,

@@ -8,6 +8,20 @@
 
 namespace lptbus::tool {
 
+namespace {
+
+constexpr const char* kYesHelp = "Accepted, as the i2c-tools take it; lptbus asks nothing, so it changes nothing";
+
+// i2cset and its kin ask before they write unless given -y; lptbus never
+// asks, so scripts written for them run here unchanged.
+void accept_yes(CLI::App& app)
+{
+    app.add_flag("-y,--yes")->description(kYesHelp);
+    for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; })) accept_yes(*command);
+}
+
+}  // namespace
+
 void add_commands(CLI::App& app, CommandChoice& choice, CommandLevel level)
 {
     add_expander_commands(app, choice);
@@ -22,6 +36,7 @@ void add_commands(CLI::App& app, CommandChoice& choice, CommandLevel level)
         add_run_command(app, choice);
         add_sim_command(app, choice);
     }
+    for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; })) accept_yes(*command);
 }
 
 int run_action(Session& session, const Action& action)

@@ -13,10 +13,9 @@ namespace lptbus::tool {
 
 namespace {
 
-// 0x00-0x07 and 0x78-0x7F are reserved (general call, CBUS, 10-bit
-// addressing ...): probed only when asked for.
-constexpr int kFirstUsual = 0x08;
-constexpr int kLastUsual = 0x77;
+// The reserved addresses are probed only when asked for.
+constexpr int kFirstUsual = kFirstUsualAddress;
+constexpr int kLastUsual = kLastUsualAddress;
 constexpr int kAddressCount = kHighestAddress + 1;
 
 // Where a quick write could corrupt a part, i2cdetect probes by reading:
@@ -90,10 +89,10 @@ void add_scan_command(CLI::App& app, CommandChoice& choice)
     auto args = std::make_shared<ScanArgs>();
     auto* cmd = app.add_subcommand(
         "scan", "Probe every 7-bit address and show the answers in i2cdetect's grid (0x08-0x77 unless told; "
-                "a quick write, or a one-byte read at 0x30-0x37 and 0x50-0x5F)");
+                "a quick write, or a one-byte read at 0x30-0x37 and 0x50-0x5f)");
     cmd->add_flag("-q", args->quick_write, "Probe every address with a quick write (can corrupt EEPROMs)");
     cmd->add_flag("-r", args->read_byte, "Probe every address with a one-byte read");
-    cmd->add_flag("-a", args->all, "Probe 0x00-0x7F, the reserved addresses too");
+    cmd->add_flag("-a", args->all, "Probe 0x00-0x7f, the reserved addresses too");
     cmd->add_option("FIRST", args->first, "First address to probe")
         ->transform(number_in(0, kHighestAddress, "address"));
     cmd->add_option("LAST", args->last, "Last address to probe")->transform(number_in(0, kHighestAddress, "address"));

@@ -1,5 +1,6 @@
 #include "display/display.h"
 
+#include "display/actions.h"
 #include "display/classic_display.h"
 #include "display/driver_actions.h"
 #include "display/streamed_display.h"
@@ -43,6 +44,31 @@ void Display::scroll(bool right)
 void Display::home()
 {
     with_driver_taken(session_, "the display did not take return home", lptbus_lcd_home);
+}
+
+void Display::show_text(bool on)
+{
+    with_driver(session_, std::string("the display did not take display ") + switch_word(on),
+                [on](lptbus_lcd* lcd) { return lptbus_lcd_display(lcd, on ? 1 : 0); });
+}
+
+void Display::direction(bool left_to_right)
+{
+    with_driver(session_, std::string("the display did not take direction ") + (left_to_right ? "ltr" : "rtl"),
+                [left_to_right](lptbus_lcd* lcd) { return lptbus_lcd_entry(lcd, left_to_right ? 1 : 0); });
+}
+
+void Display::autoscroll(bool on)
+{
+    with_driver(session_, std::string("the display did not take autoscroll ") + switch_word(on),
+                [on](lptbus_lcd* lcd) { return lptbus_lcd_autoscroll(lcd, on ? 1 : 0); });
+}
+
+void Display::cursor_to(int row, int column)
+{
+    check_position(session_.geometry(), row, column);
+    with_driver(session_, "cannot move the cursor to row " + std::to_string(row) + ", column " + std::to_string(column),
+                [row, column](lptbus_lcd* lcd) { return lptbus_lcd_set_cursor(lcd, row, column); });
 }
 
 void Display::define_character(int index, std::span<const unsigned char, lcd::kCgramRowsPerCharacter> rows)

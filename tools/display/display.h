@@ -47,6 +47,14 @@ public:
     void blink(bool on);
     void scroll(bool right);
     void home();
+    // The text shown or hidden; the display's memory stays.
+    void show_text(bool on);
+    // Text runs left to right, or right to left, from the cursor.
+    void direction(bool left_to_right);
+    // Each character written shifts the whole display against the text's way.
+    void autoscroll(bool on);
+    // The cursor to a cell of the geometry: row first, then column.
+    void cursor_to(int row, int column);
     void define_character(int index, std::span<const unsigned char, lcd::kCgramRowsPerCharacter> rows);
 
 protected:

@@ -35,7 +35,7 @@ CLI::Validator cell_position()
     return CLI::Validator(
         [](const std::string& text) -> std::string {
             if (parse_cell(text)) return {};
-            return "--at '" + text + "' is not ROW,COL (two numbers from 0, e.g. 1,3)";
+            return "'" + text + "' is not ROW,COL (two numbers from 0, e.g. 1,3)";
         },
         "ROW,COL", "cell");
 }

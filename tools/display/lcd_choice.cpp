@@ -35,6 +35,8 @@ std::optional<int> rom_named(std::string_view name)
 }
 
 constexpr int kClassicDisplayAddress = write_address(kDisplaySubAddress) >> 1;
+// The common backpack's PCF8574 with its three address pins pulled high.
+constexpr int kUsualBackpackAddress = kFirstPcf8574 + kMaxSubAddress;
 
 // The library knows which addresses and geometries it drives.
 bool library_takes(const LcdChoice& choice)
@@ -102,13 +104,34 @@ std::optional<LcdChoice> parse_lcd_choice(std::string_view text)
     return choice;
 }
 
+std::vector<std::string> lcd_choice_words(const std::string& typing)
+{
+    constexpr char kPart = ':';
+    const auto parts = std::count(typing.begin(), typing.end(), kPart);
+    std::vector<std::string> words;
+    if (parts == 0) {
+        // Each wiring where its boards usually sit.
+        words.push_back(std::string(kDefaultLcd));
+        words.push_back(hex_byte(kUsualBackpackAddress) + kPart + std::string(lptbus::wiring_name(Wiring::backpack)));
+        return words;
+    }
+    const std::string before = typing.substr(0, typing.rfind(kPart) + 1);
+    if (parts == 1) {
+        for (const auto& preset : wiring_names) words.push_back(before + std::string(preset.first));
+    }
+    if (parts <= 2) {
+        for (const RomName& r : kRoms) words.push_back(before + std::string(r.name));
+    }
+    return words;
+}
+
 CLI::Validator lcd_choice()
 {
     return CLI::Validator(
         [](const std::string& text) -> std::string {
             if (parse_lcd_choice(text)) return {};
             return "--lcd '" + text +
-                   "' is not ADDRESS[:classic|backpack][:a00|a02] with ADDRESS 0x20-0x27 or 0x38-0x3F (7-bit)";
+                   "' is not ADDRESS[:classic|backpack][:a00|a02] with ADDRESS 0x20-0x27 or 0x38-0x3f (7-bit)";
         },
         "ADDRESS[:WIRING][:ROM]", "display");
 }

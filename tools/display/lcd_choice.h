@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -34,5 +35,9 @@ std::optional<int> wiring_named(std::string_view name);
 std::optional<LcdChoice> parse_lcd_choice(std::string_view text);
 
 CLI::Validator lcd_choice();
+
+// Completions of a choice being typed: the usual ones whole, then after each
+// colon the wirings and the ROMs that may follow.
+std::vector<std::string> lcd_choice_words(const std::string& typing);
 
 }  // namespace lptbus::tool

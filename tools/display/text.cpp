@@ -26,7 +26,7 @@ constexpr unsigned char kLastCustomCharacterByte = 0x87;
 std::string escaped(unsigned char code)
 {
     char text[8];
-    std::snprintf(text, sizeof text, "\\x%02X", code);
+    std::snprintf(text, sizeof text, "\\x%02x", code);
     return text;
 }
 

@@ -43,7 +43,7 @@ std::string parse_item(std::string_view item, sim::DevicePlacement& placement)
     }
     const auto address = parse_number(address_text);
     if (!address || *address > kHighestAddress) {
-        return "'" + std::string(address_text) + "' is not a 7-bit address 0x00-0x7F";
+        return "'" + std::string(address_text) + "' is not a 7-bit address 0x00-0x7f";
     }
     if (*address < type->lowest_address || *address > type->highest_address) {
         return std::string(name) + " cannot sit at " + hex_byte(static_cast<int>(*address)) + " (" +
@@ -75,6 +75,18 @@ DeviceList parse_device_list(std::string_view text)
     }
     if (!list.error.empty()) list.devices.clear();
     return list;
+}
+
+std::vector<std::string> device_list_words(const std::string& typing)
+{
+    const std::size_t item = typing.rfind(kSeparator);
+    const std::string before = item == std::string::npos ? "" : typing.substr(0, item + 1);
+    std::vector<std::string> words;
+    for (const sim::DeviceType& type : sim::device_types()) {
+        if (type.on_pins) continue;
+        words.push_back(before + std::string(type.name) + kAt + hex_byte(type.lowest_address));
+    }
+    return words;
 }
 
 CLI::Validator device_list()

@@ -23,4 +23,8 @@ DeviceList parse_device_list(std::string_view text);
 // A CLI11 check for parse_device_list.
 CLI::Validator device_list();
 
+// Completions of a list being typed: each device type at its lowest
+// address ("lm75@0x48"), after the items already typed.
+std::vector<std::string> device_list_words(const std::string& typing);
+
 }  // namespace lptbus::tool

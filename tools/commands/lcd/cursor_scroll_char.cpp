@@ -7,6 +7,7 @@
 #include "cli/numbers.h"
 #include "commands/lcd/cursor_scroll_char.h"
 #include "display/display.h"
+#include "display/layout.h"
 #include "lcd/instructions.h"
 
 namespace lptbus::tool {
@@ -60,6 +61,25 @@ void add_lcd_driver_commands(CLI::App& lcd, CommandChoice& choice)
     add_switch(lcd, choice, "cursor", "Show or hide the underline cursor", {"off", "on"}, &Display::cursor);
     add_switch(lcd, choice, "blink", "Blink the cursor's cell, or stop", {"off", "on"}, &Display::blink);
     add_switch(lcd, choice, "scroll", "Shift the whole display one position", {"left", "right"}, &Display::scroll);
+    add_switch(lcd, choice, "display", "Show or hide the text (the display's memory keeps it)", {"off", "on"},
+               &Display::show_text);
+    add_switch(lcd, choice, "direction", "Text runs left to right (ltr) or right to left (rtl) from the cursor",
+               {"rtl", "ltr"}, &Display::direction);
+    add_switch(lcd, choice, "autoscroll",
+               "Shift the whole display with each character written, so the text scrolls past the cursor",
+               {"off", "on"}, &Display::autoscroll);
+
+    auto cell = std::make_shared<std::string>();
+    auto* cursor_to = lcd.add_subcommand(
+        "cursor-to", "Move the cursor to ROW,COL, row first (Arduino's setCursor(col, row) takes the column first)");
+    cursor_to->add_option("CELL", *cell, "ROW,COL: row and column, from 0, e.g. 1,3")->required()->check(cell_position());
+    cursor_to->callback([&choice, cell] {
+        choice.action = [cell](Session& s) {
+            const CellPosition at = parse_cell(*cell).value_or(CellPosition{});
+            s.display().cursor_to(at.row, at.column);
+            return kExitOk;
+        };
+    });
 
     lcd.add_subcommand("home", "Cursor to row 0, column 0, and the display unshifted")->callback([&choice] {
         choice.action = [](Session& s) {
@@ -73,7 +93,7 @@ void add_lcd_driver_commands(CLI::App& lcd, CommandChoice& choice)
     character->add_option("N", args->index, "Character 0-7")
         ->required()
         ->transform(number_in(0, kCustomCharacters - 1, "character"));
-    character->add_option("ROWS", args->rows, "Eight rows, top first, 0x00-0x1F each (bit 4 the leftmost dot)")
+    character->add_option("ROWS", args->rows, "Eight rows, top first, 0x00-0x1f each (bit 4 the leftmost dot)")
         ->required()
         ->expected(kCharacterRows)
         ->transform(number_in(0, kCgramRowDots, "row"));

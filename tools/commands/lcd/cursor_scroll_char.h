@@ -1,5 +1,6 @@
-// lcd cursor, blink, home, scroll, char: the operations only the streamed
-// driver offers, on the --lcd display whatever it is.
+// lcd cursor, blink, home, scroll, display, direction, autoscroll,
+// cursor-to, char: the operations only the streamed driver offers, on the
+// --lcd display whatever it is.
 #pragma once
 
 #include <CLI/CLI.hpp>

@@ -180,7 +180,7 @@ void add_lcd_commands(CLI::App& app, CommandChoice& choice)
 
     auto byte = std::make_shared<int>(0);
     auto* cmd = lcd->add_subcommand("cmd", "Send one instruction byte");
-    cmd->add_option("BYTE", *byte, "Instruction 0-255, e.g. 0x0C: display on, cursor off")
+    cmd->add_option("BYTE", *byte, "Instruction 0-255, e.g. 0x0c: display on, cursor off")
         ->required()
         ->transform(number_in(0, kMaxByte, "instruction"));
     cmd->callback([&choice, byte] { set_action(choice, [byte](Session& s) { return command(s, *byte); }); });
