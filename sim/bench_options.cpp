@@ -22,41 +22,11 @@ constexpr std::uint16_t kLpt1 = 0x378;
 constexpr std::uint16_t kLpt2 = 0x278;
 constexpr std::uint16_t kLptMono = 0x3BC;
 
-std::optional<long long> number(std::string_view text)
-{
-    int base = kDecimalBase;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        base = kHexBase;
-        text.remove_prefix(2);
-    }
-    if (text.empty() || text.front() == '-' || text.front() == '+') return std::nullopt;
-    long long value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
 std::string hex(long long value)
 {
     char text[16];
-    std::snprintf(text, sizeof text, "0x%02llX", value);
+    std::snprintf(text, sizeof text, "0x%02llx", value);
     return text;
-}
-
-// "0,3,5": bit k set for each sub-address k.
-std::optional<std::uint8_t> sub_addresses(std::string_view text)
-{
-    unsigned mask = 0;
-    while (!text.empty()) {
-        const auto comma = text.find(',');
-        const auto item = number(text.substr(0, comma));
-        if (!item || *item >= kClassicExpanderCount) return std::nullopt;
-        mask |= 1u << *item;
-        if (comma == std::string_view::npos) break;
-        text.remove_prefix(comma + 1);
-        if (text.empty()) return std::nullopt;
-    }
-    return static_cast<std::uint8_t>(mask);
 }
 
 // One NAME@ADDRESS[:SETTING] of --device; an error text, or empty.
@@ -72,7 +42,7 @@ std::string device_item(std::string_view item, DevicePlacement& placement)
     }
     const DeviceType* type = find_device_type(name);
     if (type == nullptr || type->on_pins) return "no bus device called '" + std::string(name) + "'";
-    const auto address = number(address_text);
+    const auto address = parse_number(address_text);
     if (!address || *address > kHighestAddress) {
         return "'" + std::string(address_text) + "' is not a 7-bit address 0x00-0x7F";
     }
@@ -104,7 +74,7 @@ std::string device_list(std::string_view text, std::vector<DevicePlacement>& dev
 std::string display_choice(std::string_view text, BenchConfig& config)
 {
     const auto colon = text.find(':');
-    const auto address = number(text.substr(0, colon));
+    const auto address = parse_number(text.substr(0, colon));
     if (!address || *address > kHighestAddress) return "'" + std::string(text) + "' is not ADDRESS[:WIRING]";
     config.display_expander = static_cast<std::uint8_t>(*address);
     config.display_wiring = "classic";
@@ -190,11 +160,11 @@ private:
             value = words_[next_++];
         }
         if (word == "--expanders") {
-            const auto mask = sub_addresses(value);
+            const auto mask = parse_sub_address_list(value);
             if (!mask) return "--expanders: '" + value + "' is not a list of sub-addresses 0-7";
             config.expanders = *mask;
         } else if (word == "--absent" || word == "--nack-data") {
-            const auto mask = sub_addresses(value);
+            const auto mask = parse_sub_address_list(value);
             if (!mask) return word + ": '" + value + "' is not a list of sub-addresses 0-7";
             (word == "--absent" ? config.faults.absent_expanders : config.faults.nack_data_expanders) = *mask;
         } else if (word == "--device") {
@@ -228,7 +198,7 @@ private:
 
     static std::string adapter_port(const std::string& value, BenchConfig& config)
     {
-        const auto port = number(value);
+        const auto port = parse_number(value);
         config.port_378 = PortFitting::Empty;
         config.port_278 = PortFitting::Absent;
         config.port_3bc = PortFitting::Absent;
@@ -246,7 +216,7 @@ private:
 
     static std::string count(const std::string& word, const std::string& value, BenchConfig& config)
     {
-        const auto n = number(value);
+        const auto n = parse_number(value);
         const long long most = word == "--access-ns" ? kMaxAccessNs
                                : word == "--scl-stretch-ns" ? kMaxStretchNs
                                                             : kMaxHeldClocks;
@@ -267,6 +237,36 @@ private:
 };
 
 }  // namespace
+
+std::optional<long long> parse_number(std::string_view text)
+{
+    int base = kDecimalBase;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = kHexBase;
+        text.remove_prefix(2);
+    }
+    if (text.empty() || text.front() == '-' || text.front() == '+') return std::nullopt;
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<std::uint8_t> parse_sub_address_list(std::string_view text)
+{
+    unsigned mask = 0;
+    while (!text.empty()) {
+        const auto comma = text.find(',');
+        const auto item = parse_number(text.substr(0, comma));
+        if (!item || *item >= kClassicExpanderCount) return std::nullopt;
+        mask |= 1u << *item;
+        if (comma == std::string_view::npos) break;
+        text.remove_prefix(comma + 1);
+        if (text.empty()) return std::nullopt;
+    }
+    return static_cast<std::uint8_t>(mask);
+}
+
 
 BenchOptions parse_bench_options(std::string_view words)
 {

@@ -5,6 +5,8 @@
 // a program finds itself started with under `lptbus sim --`.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +34,12 @@ struct BenchOptions {
 // The defaults are the tool's: the adapter on 0x378, the expander at
 // sub-address 0 with a 16x2 display in the classic wiring, 1 us per access.
 BenchOptions parse_bench_options(std::string_view words);
+
+// "0x3BC", "0X3bc" or "956"; nullopt for anything else (signs, spaces, junk).
+std::optional<long long> parse_number(std::string_view text);
+
+// "0,3,5" -> bit mask of sub-addresses; nullopt on a bad or out-of-range item.
+std::optional<std::uint8_t> parse_sub_address_list(std::string_view text);
 
 // Words split at spaces; '...' or "..." keep spaces inside one word.
 std::vector<std::string> split_words(std::string_view text);

@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
         // mode, and meets fast mode.
         Acceptance{{"--sim", "--delay", "2", "timing", "--mode", "FAST"}, 0, "fast mode (400 kHz): met"},
         // An editor's byte-order mark before the first command.
-        Acceptance{{"--sim", "run", "-"}, 0, "0xFF\n", "\xEF\xBB\xBFget 0\n"},
+        Acceptance{{"--sim", "run", "-"}, 0, "0xff\n", "\xEF\xBB\xBFget 0\n"},
         // The trace on standard output, with what the command prints.
         Acceptance{{"--sim", "--trace", "-", "get", "0"}, 0, "$timescale 1 ns $end"},
         Acceptance{{"--sim", "--trace", "/dev/stdout", "get", "0"}, 0, "$timescale 1 ns $end"}));

@@ -203,9 +203,9 @@ TEST(ToolPrompt, CtrlCDropsTheLineAndHelpAndErrorsKeepTheSession)
 
     int status = -1;
     const std::string out = session.finish(status);
-    EXPECT_THAT(out, ::testing::HasSubstr("Read the pins of an expander"));  // help get
+    EXPECT_THAT(out, ::testing::HasSubstr("Read one byte, as i2cget does"));  // help get
     EXPECT_THAT(out, ::testing::HasSubstr("transfer"));                     // help: every command
-    EXPECT_THAT(out, ::testing::EndsWith("0xA5\n"));  // the bench kept the pins through it all
+    EXPECT_THAT(out, ::testing::EndsWith("0xa5\n"));  // the bench kept the pins through it all
     EXPECT_EQ(status, 2);                            // the last failing line: frobnicate
     EXPECT_THAT(session.screen(), ::testing::HasSubstr("a line is longer than 4096 characters"));
     EXPECT_THAT(session.screen(), ::testing::HasSubstr("unknown command 'frobnicate'"));

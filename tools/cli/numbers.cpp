@@ -1,33 +1,14 @@
 #include "cli/numbers.h"
 
-#include <charconv>
 #include <cstdio>
-
-#include "bus/expander_address.h"
 
 namespace lptbus::tool {
 
 namespace {
 
-constexpr int kHexBase = 16;
-constexpr int kDecimalBase = 10;
 constexpr unsigned kByteMask = 0xFF;
 
 }  // namespace
-
-std::optional<long long> parse_number(std::string_view text)
-{
-    int base = kDecimalBase;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        base = kHexBase;
-        text.remove_prefix(2);
-    }
-    if (text.empty() || text.front() == '-' || text.front() == '+') return std::nullopt;
-    long long value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
 
 CLI::Validator number_in(long long low, long long high, const std::string& what)
 {
@@ -46,21 +27,6 @@ CLI::Validator number_in(long long low, long long high, const std::string& what)
             return {};
         },
         range, what);
-}
-
-std::optional<std::uint8_t> parse_sub_address_list(std::string_view text)
-{
-    unsigned mask = 0;
-    while (!text.empty()) {
-        const auto comma = text.find(',');
-        const auto item = parse_number(text.substr(0, comma));
-        if (!item || *item >= kSubAddressCount) return std::nullopt;
-        mask |= 1u << *item;
-        if (comma == std::string_view::npos) break;
-        text.remove_prefix(comma + 1);
-        if (text.empty()) return std::nullopt;
-    }
-    return static_cast<std::uint8_t>(mask);
 }
 
 CLI::Validator sub_address_list()

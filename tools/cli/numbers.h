@@ -8,18 +8,19 @@
 
 #include <CLI/CLI.hpp>
 
+#include "sim/bench_options.h"
+
 namespace lptbus::tool {
 
-// "0x3BC", "0X3bc" or "956"; nullopt for anything else (signs, spaces, junk).
-std::optional<long long> parse_number(std::string_view text);
+// Numbers and sub-address lists read as the bench reads its own options:
+// "0x3BC", "0X3bc" or "956"; "0,3,5" as a mask of sub-addresses.
+using sim::parse_number;
+using sim::parse_sub_address_list;
 
 // A CLI11 transform: accepts a number in [low, high] and hands it on in
 // decimal, so the option can bind to an integer. `what` names it in errors,
 // e.g. "sub-address 9 is out of range 0-7".
 CLI::Validator number_in(long long low, long long high, const std::string& what);
-
-// "0,3,5" -> bit mask of sub-addresses; nullopt on a bad or out-of-range item.
-std::optional<std::uint8_t> parse_sub_address_list(std::string_view text);
 
 // A CLI11 check for parse_sub_address_list.
 CLI::Validator sub_address_list();
