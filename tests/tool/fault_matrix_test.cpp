@@ -62,9 +62,9 @@ const std::vector<Command> kCommands = {
     {"lcd_address", {"lcd", "address"}, 8'000},
     {"lcd_show", {"lcd", "show"}, 0},
     {"lcd_home", {"lcd", "home"}, 6'000},  // with its look at the busy flag after the wait
-    {"lcd_cursor", {"lcd", "cursor", "on"}, 300},
-    {"lcd_blink", {"lcd", "blink", "on"}, 300},
-    {"lcd_scroll", {"lcd", "scroll", "left"}, 300},
+    {"lcd_cursor", {"lcd", "cursor", "on"}, 6'000},  // with its look at the busy flag before
+    {"lcd_blink", {"lcd", "blink", "on"}, 6'000},
+    {"lcd_scroll", {"lcd", "scroll", "left"}, 6'000},
     {"lcd_char", {"lcd", "char", "1", "0", "0x0A", "0x1F", "0x1F", "0x0E", "0x04", "0", "0"}, 5'000},
     {"selftest", {"selftest"}, 100},
     {"recover", {"recover"}, 100},
@@ -76,9 +76,9 @@ const std::vector<Command> kCommands = {
     {"backpack_print", on_backpack({"lcd", "print", "Hello", "--at", "1,2"}), 6'000},
     {"backpack_read", on_backpack({"lcd", "read"}), 12'000},
     {"backpack_clear", on_backpack({"lcd", "clear"}), 6'000},
-    {"backpack_cursor", on_backpack({"lcd", "cursor", "on"}), 300},
-    {"backpack_blink", on_backpack({"lcd", "blink", "on"}), 300},
-    {"backpack_scroll", on_backpack({"lcd", "scroll", "left"}), 300},
+    {"backpack_cursor", on_backpack({"lcd", "cursor", "on"}), 6'000},
+    {"backpack_blink", on_backpack({"lcd", "blink", "on"}), 6'000},
+    {"backpack_scroll", on_backpack({"lcd", "scroll", "left"}), 6'000},
     {"backpack_home", on_backpack({"lcd", "home"}), 6'000},
 };
 constexpr const char* kScript = "get 0\nlcd address\n";
@@ -104,8 +104,9 @@ struct Fault {
 // a look at this one for a fault that breaks the bus.
 // The streamed driver (--stream, home, cursor, blink, scroll, and all of the
 // backpack's) times the display by the clock and never waits on its busy
-// flag; each of those commands but print --stream looks at the flag once
-// afterwards, so a display that stays busy fails them all the same.
+// flag; each of those commands but print --stream looks at the flag once,
+// after its work or (cursor, blink, scroll) before it, so a display that
+// stays busy fails them all the same.
 const std::vector<Fault> kFaults = {
     // detect get set scan transfer dump | lcd init print print-stream read clear cmd backlight address |
     // lcd show home cursor blink scroll char | selftest recover timing timing-find demo run |
@@ -124,11 +125,11 @@ const std::vector<Fault> kFaults = {
      "111.11|11111111|.11111|....11|........", 0},
     {"display_expander_nacks_data", {"--nack-data", "0"}, "(does|did) not acknowledge",
      "..1.11|11111111|.11111|....11|........", 0},
-    {"display_busy", {"--display-busy"}, "the display stayed busy", "......|11.111.1|.1...1|....11|1111...1", 0},
+    {"display_busy", {"--display-busy"}, "the display stayed busy", "......|11.111.1|.11111|....11|11111111", 0},
     {"scl_stretched_under_bound", {"--scl-stretch-ns", std::to_string(kStretchUnderNs)}, "",
      "...-.-|--.-....|.....-|..m.-.|..-.....", 600},
     {"scl_stretched_just_over_bound", {"--scl-stretch-ns", std::to_string(kStretchJustOverNs)},
-     "SCL is stretched past the clock-stretch bound", "11..11|11.111.1|.1...1|..m111|1111...1", 1'200},
+     "SCL is stretched past the clock-stretch bound", "11..11|11.111.1|.11111|..m111|11111111", 1'200},
     {"scl_stretched_over_bound", {"--scl-stretch-ns", std::to_string(kStretchOverNs)},
      "SCL (is held low|is stretched past the clock-stretch bound|stayed low past the clock-stretch bound)",
      "111111|11111111|.11111|1.1111|11111111", 80},

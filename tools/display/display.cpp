@@ -25,19 +25,19 @@ void Display::stream_text(std::string_view bytes, std::optional<int> row, std::o
 
 void Display::cursor(bool on)
 {
-    with_driver(session_, std::string("the display did not take cursor ") + switch_word(on),
+    with_driver_when_ready(session_, std::string("the display did not take cursor ") + switch_word(on),
                 [on](lptbus_lcd* lcd) { return lptbus_lcd_cursor(lcd, on ? 1 : 0); });
 }
 
 void Display::blink(bool on)
 {
-    with_driver(session_, std::string("the display did not take blink ") + switch_word(on),
+    with_driver_when_ready(session_, std::string("the display did not take blink ") + switch_word(on),
                 [on](lptbus_lcd* lcd) { return lptbus_lcd_blink(lcd, on ? 1 : 0); });
 }
 
 void Display::scroll(bool right)
 {
-    with_driver(session_, std::string("the display did not take scroll ") + (right ? "right" : "left"),
+    with_driver_when_ready(session_, std::string("the display did not take scroll ") + (right ? "right" : "left"),
                 [right](lptbus_lcd* lcd) { return lptbus_lcd_scroll(lcd, right ? 1 : 0); });
 }
 
@@ -48,26 +48,26 @@ void Display::home()
 
 void Display::show_text(bool on)
 {
-    with_driver(session_, std::string("the display did not take display ") + switch_word(on),
+    with_driver_when_ready(session_, std::string("the display did not take display ") + switch_word(on),
                 [on](lptbus_lcd* lcd) { return lptbus_lcd_display(lcd, on ? 1 : 0); });
 }
 
 void Display::direction(bool left_to_right)
 {
-    with_driver(session_, std::string("the display did not take direction ") + (left_to_right ? "ltr" : "rtl"),
+    with_driver_when_ready(session_, std::string("the display did not take direction ") + (left_to_right ? "ltr" : "rtl"),
                 [left_to_right](lptbus_lcd* lcd) { return lptbus_lcd_entry(lcd, left_to_right ? 1 : 0); });
 }
 
 void Display::autoscroll(bool on)
 {
-    with_driver(session_, std::string("the display did not take autoscroll ") + switch_word(on),
+    with_driver_when_ready(session_, std::string("the display did not take autoscroll ") + switch_word(on),
                 [on](lptbus_lcd* lcd) { return lptbus_lcd_autoscroll(lcd, on ? 1 : 0); });
 }
 
 void Display::cursor_to(int row, int column)
 {
     check_position(session_.geometry(), row, column);
-    with_driver(session_, "cannot move the cursor to row " + std::to_string(row) + ", column " + std::to_string(column),
+    with_driver_when_ready(session_, "cannot move the cursor to row " + std::to_string(row) + ", column " + std::to_string(column),
                 [row, column](lptbus_lcd* lcd) { return lptbus_lcd_set_cursor(lcd, row, column); });
 }
 

@@ -71,6 +71,12 @@ void with_driver_taken(Session& session, const std::string& what, const std::fun
     confirm_ready(session, what);
 }
 
+void with_driver_when_ready(Session& session, const std::string& what, const std::function<int(lptbus_lcd*)>& op)
+{
+    confirm_ready(session, what);
+    with_driver(session, what, op);
+}
+
 void driver_write_text(Session& session, std::string_view bytes, std::optional<int> row, std::optional<int> column)
 {
     check_position(session.geometry(), row, column);

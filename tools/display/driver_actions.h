@@ -23,6 +23,13 @@ void confirm_ready(Session& session, const std::string& what);
 // with_driver, then confirm_ready.
 void with_driver_taken(Session& session, const std::string& what, const std::function<int(lptbus_lcd*)>& op);
 
+// confirm_ready, then with_driver: for a setting the display takes in its
+// instruction time, which the driver waits out by the clock. A display that
+// stays busy is busy before it too; and a display the run has not set to
+// 4-bit transfers yet still answers its busy flag truly before anything is
+// written, where after a write half its nibbles went astray.
+void with_driver_when_ready(Session& session, const std::string& what, const std::function<int(lptbus_lcd*)>& op);
+
 // Raw bytes at the cursor, or from row/column when either is given (the
 // other counts from 0), checked against the geometry.
 void driver_write_text(Session& session, std::string_view bytes, std::optional<int> row, std::optional<int> column);
