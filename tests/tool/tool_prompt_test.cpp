@@ -187,7 +187,11 @@ TEST(ToolPrompt, CtrlCDropsTheLineAndHelpAndErrorsKeepTheSession)
     ASSERT_TRUE(session.wait_for(kPrompt, 1)) << session.screen();
     session.type("set 3 165\r");
     ASSERT_TRUE(session.wait_for(kPrompt, 2)) << session.screen();
-    session.type(std::string("set 3 0") + kCtrlC);  // dropped: the pins keep 0xA5
+    // Ctrl-C comes once the line is on the screen, as a person's does: the
+    // editor is waiting for the next key, not still echoing the last ones.
+    session.type("set 3 0");
+    ASSERT_TRUE(session.wait_for("set 3 0", 1)) << session.screen();
+    session.type(kCtrlC);  // dropped: the pins keep 0xA5
     ASSERT_TRUE(session.wait_for(kPrompt, 3)) << session.screen();
     session.type("help get\r");
     ASSERT_TRUE(session.wait_for(kPrompt, 4)) << session.screen();
