@@ -85,9 +85,11 @@ TEST(VirtualBench, RecordsAVcdWhileAsked)
     ASSERT_TRUE(bench->start_vcd(path));
     ASSERT_EQ(init_iic(0), 0x378);
     bench->stop_vcd();
-    std::ifstream file(path);
     std::stringstream text;
-    text << file.rdbuf();
+    {
+        std::ifstream file(path);
+        text << file.rdbuf();
+    }  // closed first: Windows removes no file that is still open
     std::filesystem::remove(path);
     EXPECT_THAT(text.str(), HasSubstr("$enddefinitions"));
     EXPECT_EQ(bench->start_vcd("/no/such/folder/x.vcd"), lptbus::Status(lptbus::Error::system));
