@@ -25,6 +25,16 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 constexpr const char* kPython = PYTHON_PROGRAM;
+#if defined(PYTHON_SKIP_REASON)
+constexpr const char* kNoPython = PYTHON_SKIP_REASON;
+constexpr const char* kNoPythonPackage = PYTHON_SKIP_REASON;
+#elif defined(PACKAGE_SKIP_REASON)
+constexpr const char* kNoPython = nullptr;
+constexpr const char* kNoPythonPackage = PACKAGE_SKIP_REASON;
+#else
+constexpr const char* kNoPython = nullptr;
+constexpr const char* kNoPythonPackage = nullptr;
+#endif
 constexpr int kHangGuardMs = 20000;
 
 struct ProgramCase {
@@ -48,6 +58,7 @@ class ProgramOnTheBench : public ::testing::TestWithParam<ProgramCase> {};
 TEST_P(ProgramOnTheBench, RunsUnmodifiedAndTheReportShowsItsText)
 {
     const ProgramCase& c = GetParam();
+    if (c.command.front() == kPython && kNoPython != nullptr) GTEST_SKIP() << kNoPython;
     const ToolRun run = run_tool(sim_command(c));
     EXPECT_EQ(run.status, 0) << run.err;
     for (const char* row : c.rows) EXPECT_THAT(run.err, HasSubstr(row));
@@ -73,6 +84,7 @@ TEST(SimCommand, APythonProgramFindsThePackageThroughItsPath)
 {
     // The package's own liblptbus has no bench library beside it: the tool
     // names the one beside its own.
+    if (kNoPythonPackage != nullptr) GTEST_SKIP() << kNoPythonPackage;
     ASSERT_EQ(setenv("PYTHONPATH", PYTHON_PACKAGE_PARENT, 1), 0);
     const ToolRun run = run_tool({"sim", "--geometry", "20x4", "--", kPython, PACKAGE_SCRIPT});
     unsetenv("PYTHONPATH");
