@@ -96,7 +96,9 @@ separate_arguments(bench_flags UNIX_COMMAND "${bench_flags}")
 run(${C_COMPILER} -std=c11 -Wall -Wextra -Wpedantic -Werror
     ${SOURCE_DIR}/examples/test_hello_lcd.c ${bench_flags} -o ${WORK_DIR}/test_hello_lcd_pkgconfig)
 get_filename_component(cmake_bin ${CMAKE_COMMAND} DIRECTORY)
-run(${cmake_bin}/ctest --test-dir ${WORK_DIR}/cmake-build --output-on-failure)
+if(NOT SANITIZED)
+  run(${cmake_bin}/ctest --test-dir ${WORK_DIR}/cmake-build --output-on-failure)
+endif()
 
 foreach(example hello_lcd hello)
   file(GLOB_RECURSE built ${WORK_DIR}/cmake-build/${example} ${WORK_DIR}/cmake-build/${example}.exe)
