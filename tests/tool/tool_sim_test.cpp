@@ -146,6 +146,8 @@ TEST(SimCommand, WritesTheReportAsJsonTheTraceAndTheSvg)
 TEST(SimCommand, ASetUidCopyIgnoresTheBenchVariable)
 {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to make a set-uid copy for another user";
+    // AddressSanitizer will not run a set-uid program the way it runs others.
+    if (kNoPython != nullptr) GTEST_SKIP() << kNoPython;
     namespace fs = std::filesystem;
     const fs::path folder = fs::temp_directory_path() / ("lptbus-setuid-" + std::to_string(getpid()));
     fs::create_directories(folder);
@@ -178,6 +180,9 @@ TEST(SimCommand, ASetUidCopyIgnoresTheBenchVariable)
 // drawn over the one before, and the last left standing.
 TEST(SimCommand, WatchRedrawsThePictureOnATerminalAndLeavesTheLast)
 {
+    // The watched program is a script: its interpreter cannot load a
+    // sanitized library.
+    if (kNoPython != nullptr) GTEST_SKIP() << kNoPython;
     int terminal = -1;
     const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
     ASSERT_GE(child, 0);
