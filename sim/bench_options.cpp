@@ -29,11 +29,23 @@ std::string hex(long long value)
     return text;
 }
 
+// TEXT in single quotes, built by appending: GCC 12 at -O3 mistakes a
+// literal prefixed to a temporary string for an overlapping copy.
+std::string quoted(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '\'';
+    out += text;
+    out += '\'';
+    return out;
+}
+
 // One NAME@ADDRESS[:SETTING] of --device; an error text, or empty.
 std::string device_item(std::string_view item, DevicePlacement& placement)
 {
     const auto at = item.find('@');
-    if (at == std::string_view::npos) return "'" + std::string(item) + "' is not NAME@ADDRESS, e.g. lm75@0x48";
+    if (at == std::string_view::npos) return quoted(item) + " is not NAME@ADDRESS, e.g. lm75@0x48";
     const std::string_view name = item.substr(0, at);
     std::string_view address_text = item.substr(at + 1);
     if (const auto colon = address_text.find(':'); colon != std::string_view::npos) {
@@ -41,10 +53,10 @@ std::string device_item(std::string_view item, DevicePlacement& placement)
         address_text = address_text.substr(0, colon);
     }
     const DeviceType* type = find_device_type(name);
-    if (type == nullptr || type->on_pins) return "no bus device called '" + std::string(name) + "'";
+    if (type == nullptr || type->on_pins) return std::string("no bus device called ").append(quoted(name));
     const auto address = parse_number(address_text);
     if (!address || *address > kHighestAddress) {
-        return "'" + std::string(address_text) + "' is not a 7-bit address 0x00-0x7F";
+        return quoted(address_text) + " is not a 7-bit address 0x00-0x7F";
     }
     if (*address < type->lowest_address || *address > type->highest_address) {
         return std::string(name) + " cannot sit at " + hex(*address);
@@ -75,7 +87,7 @@ std::string display_choice(std::string_view text, BenchConfig& config)
 {
     const auto colon = text.find(':');
     const auto address = parse_number(text.substr(0, colon));
-    if (!address || *address > kHighestAddress) return "'" + std::string(text) + "' is not ADDRESS[:WIRING]";
+    if (!address || *address > kHighestAddress) return quoted(text) + " is not ADDRESS[:WIRING]";
     config.display_expander = static_cast<std::uint8_t>(*address);
     config.display_wiring = "classic";
     std::string_view rest = colon == std::string_view::npos ? std::string_view{} : text.substr(colon + 1);
@@ -85,7 +97,7 @@ std::string display_choice(std::string_view text, BenchConfig& config)
         if (find_wiring(part) != nullptr) {
             config.display_wiring = std::string(part);
         } else if (part != "a00" && part != "a02" && part != "A00" && part != "A02") {
-            return "'" + std::string(part) + "' is no wiring (classic, backpack) or ROM (a00, a02)";
+            return quoted(part) + " is no wiring (classic, backpack) or ROM (a00, a02)";
         }
         rest = next == std::string_view::npos ? std::string_view{} : rest.substr(next + 1);
     }

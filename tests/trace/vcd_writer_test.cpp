@@ -61,7 +61,7 @@ TEST(VcdWriter, TimeStampsReadAsTheirTimesAcrossEveryCarry)
     bool level = false;
     for (const std::uint64_t time : times) {
         level = !level;
-        if (time != 0) expected += "#" + std::to_string(time) + "\n";
+        if (time != 0) expected.append("#").append(std::to_string(time)).append("\n");
         expected += level ? "1!\n" : "0!\n";
     }
     const std::string text = out.str();
