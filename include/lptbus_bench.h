@@ -53,6 +53,7 @@ typedef struct lptbus_bench lptbus_bench;
  *   --device LIST         more bus devices, e.g. eeprom24c02@0x50,lm75@0x48:temp=23.5
  *   --lcd ADDR[:WIRING]   the display's expander and its wiring (classic, backpack)
  *   --geometry WxH        16x1, 16x2, 20x2, 20x4 or 40x2
+ *   --no-lcd              no display module (its expander is not fitted either)
  *   --adapter-port PORT   0x378, 0x278 or 0x3BC
  *   --access-ns N         simulated time of one port access
  *   faults: --no-adapter --broken-loopback --status-ff --scl-stuck-low
@@ -104,6 +105,59 @@ LPTBUS_BENCH_API unsigned long long lptbus_bench_time_ns(const lptbus_bench *ben
 LPTBUS_BENCH_API unsigned long long lptbus_bench_accesses(const lptbus_bench *bench);
 LPTBUS_BENCH_API unsigned long long lptbus_bench_transaction_count(const lptbus_bench *bench);
 LPTBUS_BENCH_API unsigned long long lptbus_bench_busy_timeouts(const lptbus_bench *bench); /* "TimeOut busy" lines */
+
+/* The bus monitor's decoded events, oldest first (the most recent 1,000).
+ * Copies at most capacity of them into events and returns how many there
+ * are. A byte's time is the SCL rise of its first bit; an ACK's or NACK's
+ * that of the ninth clock; a START's or STOP's the SDA edge. */
+typedef struct lptbus_bench_event {
+    int kind;                    /* LPTBUS_BENCH_EVENT_... */
+    int byte;                    /* address byte with its R/W bit, or data byte; else 0 */
+    unsigned long long time_ns;
+} lptbus_bench_event;
+
+#define LPTBUS_BENCH_EVENT_START          0
+#define LPTBUS_BENCH_EVENT_REPEATED_START 1
+#define LPTBUS_BENCH_EVENT_ADDRESS_WRITE  2
+#define LPTBUS_BENCH_EVENT_ADDRESS_READ   3
+#define LPTBUS_BENCH_EVENT_DATA_WRITE     4 /* sent by the master */
+#define LPTBUS_BENCH_EVENT_DATA_READ      5 /* sent by the device */
+#define LPTBUS_BENCH_EVENT_ACK            6
+#define LPTBUS_BENCH_EVENT_NACK           7
+#define LPTBUS_BENCH_EVENT_STOP           8
+
+LPTBUS_BENCH_API size_t lptbus_bench_events(const lptbus_bench *bench, lptbus_bench_event *events, size_t capacity);
+/* Forgets the events (and the transactions text) decoded so far. */
+LPTBUS_BENCH_API void lptbus_bench_clear_events(lptbus_bench *bench);
+
+/* The pin levels of the PCF8574 or PCF8574A at a 7-bit address (bit k = Pk),
+ * 0-255, or LPTBUS_ERROR_ARGUMENT when none is fitted there. */
+LPTBUS_BENCH_API int lptbus_bench_pins(const lptbus_bench *bench, int address);
+/* Pulls the pins in mask low from outside, as buttons to ground do; 0 lets
+ * them all go. LPTBUS_OK, or LPTBUS_ERROR_ARGUMENT when no expander is
+ * fitted there or mask is not 0-255. */
+LPTBUS_BENCH_API int lptbus_bench_pull_pins(lptbus_bench *bench, int address, int mask);
+
+/* Replaces the faults in force with those the words name, in the syntax of
+ * lptbus_bench_create ("--display-busy --absent 3"; "" for none). Words
+ * other than faults are refused. LPTBUS_OK, or LPTBUS_ERROR_ARGUMENT with
+ * the reason in lptbus_bench_error(); the faults are then unchanged. */
+LPTBUS_BENCH_API int lptbus_bench_set_faults(lptbus_bench *bench, const char *faults);
+
+/* The bench's port services and its clock, for a host that puts services of
+ * its own in front of the bench's (a language binding that must see every
+ * port access) and installs them itself, with lptbus_set_platform and
+ * lptbus_set_clock, in place of lptbus_bench_install. They stay valid until
+ * the bench is destroyed. LPTBUS_OK, or LPTBUS_ERROR_ARGUMENT for NULL. */
+LPTBUS_BENCH_API int lptbus_bench_services(lptbus_bench *bench, lptbus_platform *services,
+                                           unsigned long long (**now_ns)(void *context), void **clock_context);
+
+/* The devices a bench can fit (--device NAME@ADDRESS), by index from 0: the
+ * name, a line that describes it and the 7-bit addresses it can have. Returns
+ * LPTBUS_OK, or LPTBUS_ERROR_ARGUMENT past the last. A device that hangs on
+ * an expander's pins takes that expander's address. */
+LPTBUS_BENCH_API int lptbus_bench_device_type(size_t index, const char **name, const char **description,
+                                              int *lowest_address, int *highest_address);
 
 /* Records every signal from now on into a VCD file, until
  * lptbus_bench_stop_vcd or destroy. Returns LPTBUS_OK, LPTBUS_ERROR_ARGUMENT

@@ -9,9 +9,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "lptbus.hpp"
 #include "lptbus_bench.h"
@@ -79,6 +81,30 @@ public:
     unsigned long long accesses() const { return lptbus_bench_accesses(handle_); }
     unsigned long long transaction_count() const { return lptbus_bench_transaction_count(handle_); }
     unsigned long long busy_timeouts() const { return lptbus_bench_busy_timeouts(handle_); }
+
+    // The bus monitor's events, oldest first.
+    std::vector<lptbus_bench_event> events() const
+    {
+        std::vector<lptbus_bench_event> all(lptbus_bench_events(handle_, nullptr, 0));
+        all.resize(lptbus_bench_events(handle_, all.data(), all.size()));
+        return all;
+    }
+    void clear_events() { lptbus_bench_clear_events(handle_); }
+
+    // The pins of the expander at a 7-bit address, or Status::argument.
+    Result<std::uint8_t> pins(int address) const
+    {
+        const int levels = lptbus_bench_pins(handle_, address);
+        if (levels < 0) return Status(levels);
+        return static_cast<std::uint8_t>(levels);
+    }
+    Status pull_pins(int address, std::uint8_t mask) { return Status(lptbus_bench_pull_pins(handle_, address, mask)); }
+    // Faults in the words of create(), replacing those in force.
+    Status set_faults(std::string_view faults)
+    {
+        const std::string text(faults);
+        return Status(lptbus_bench_set_faults(handle_, text.c_str()));
+    }
 
     Status start_vcd(const std::string &path) { return Status(lptbus_bench_start_vcd(handle_, path.c_str())); }
     void stop_vcd() { lptbus_bench_stop_vcd(handle_); }

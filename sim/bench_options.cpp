@@ -1,5 +1,6 @@
 #include "sim/bench_options.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
@@ -133,16 +134,21 @@ constexpr std::array<Flag, 6> kFaultFlags = {{
     {"--display-busy", &Faults::display_busy_forever},
 }};
 
+// The words that set a fault and take a value.
+constexpr std::array<std::string_view, 4> kFaultSettings = {"--absent", "--nack-data", "--scl-stretch-ns",
+                                                            "--sda-held-clocks"};
+
 class Reader {
 public:
-    explicit Reader(std::string_view words) : words_(split_words(words)) {}
+    // faults_only: every word must name a fault.
+    Reader(std::string_view words, bool faults_only) : words_(split_words(words)), faults_only_(faults_only) {}
 
     BenchOptions read()
     {
         BenchOptions options;
         options.config.expanders = 0;
         while (next_ < words_.size() && options.error.empty()) options.error = one(options);
-        if (options.error.empty()) fit_display_expander(options.config);
+        if (options.error.empty() && options.config.display && !faults_only_) fit_display_expander(options.config);
         return options;
     }
 
@@ -166,6 +172,14 @@ private:
                 config.faults.*flag.member = true;
                 return {};
             }
+        }
+        if (word == "--no-lcd" && !faults_only_) {
+            if (inline_value_) return word + " takes no value";
+            config.display = false;
+            return {};
+        }
+        if (faults_only_ && std::find(kFaultSettings.begin(), kFaultSettings.end(), word) == kFaultSettings.end()) {
+            return quoted(word) + " is no fault";
         }
         if (!inline_value_) {
             if (next_ >= words_.size()) return word + " needs a value";
@@ -244,6 +258,7 @@ private:
     }
 
     std::vector<std::string> words_;
+    bool faults_only_;
     std::size_t next_ = 0;
     bool inline_value_ = false;
 };
@@ -282,7 +297,13 @@ std::optional<std::uint8_t> parse_sub_address_list(std::string_view text)
 
 BenchOptions parse_bench_options(std::string_view words)
 {
-    return Reader(words).read();
+    return Reader(words, false).read();
+}
+
+FaultOptions parse_fault_options(std::string_view words)
+{
+    BenchOptions options = Reader(words, true).read();
+    return {options.config.faults, std::move(options.error)};
 }
 
 std::vector<std::string> split_words(std::string_view text)

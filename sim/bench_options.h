@@ -35,6 +35,14 @@ struct BenchOptions {
 // sub-address 0 with a 16x2 display in the classic wiring, 1 us per access.
 BenchOptions parse_bench_options(std::string_view words);
 
+// Faults alone, in the same words ("--display-busy --absent 3"), for a
+// bench that is running: any other word is an error.
+struct FaultOptions {
+    Faults faults;
+    std::string error;
+};
+FaultOptions parse_fault_options(std::string_view words);
+
 // "0x3BC", "0X3bc" or "956"; nullopt for anything else (signs, spaces, junk).
 std::optional<long long> parse_number(std::string_view text);
 

@@ -4,6 +4,7 @@ simulated at the level of register bits and wire levels."""
 from __future__ import annotations
 
 import os
+import re
 import threading
 from dataclasses import dataclass
 from types import TracebackType
@@ -33,16 +34,74 @@ def _close_bus() -> None:
         bus.close()
 
 
-def _fit_display_expander(mask: int, placements: list[tuple[str, int, str]], address: int) -> int:
-    """Fits the expander the display hangs on: the classic one at that
-    sub-address, or a PCF8574 unless ``devices`` already put something
-    there (an expander of its own, or a clash the bench will name)."""
-    sub_address = address - _CLASSIC_EXPANDER_BASE
-    if 0 <= sub_address < _CLASSIC_EXPANDER_COUNT:
-        return mask | 1 << sub_address
-    if all(placed != address for _, placed, _ in placements):
-        placements.append(("pcf8574", address, ""))
-    return mask
+# Each fault by its name here, and the bench library's word for it.
+_FLAG_FAULTS = {
+    "adapter_absent": "--no-adapter",
+    "loopback_broken": "--broken-loopback",
+    "status_reads_ff": "--status-ff",
+    "scl_stuck_low": "--scl-stuck-low",
+    "sda_stuck_low": "--sda-stuck-low",
+    "display_busy_forever": "--display-busy",
+}
+_NUMBER_FAULTS = {"scl_stretch_ns": "--scl-stretch-ns", "sda_held_for_clocks": "--sda-held-clocks"}
+_EXPANDER_FAULTS = {"absent_expanders": "--absent", "nack_data_expanders": "--nack-data"}
+_FAULT_NAMES = [*_FLAG_FAULTS, *_NUMBER_FAULTS, *_EXPANDER_FAULTS]
+
+_DEVICE_NAME = re.compile(r"[A-Za-z0-9_]+")
+
+
+def _quote(word: str) -> str:
+    """The word as the bench library reads it back whole: in single quotes
+    when it holds a space or a quote, a single quote given double-quoted."""
+    if word and not re.search(r"[\s'\"]", word):
+        return word
+    return "'" + word.replace("'", "'\"'\"'") + "'"
+
+
+def _whole_number(name: str, value: object) -> int:
+    if isinstance(value, bool) or not isinstance(value, int) or value < 0:
+        raise ValueError(f"{name} takes a whole number from 0, not {value!r}")
+    return value
+
+
+def _sub_addresses(name: str, values: Iterable[int]) -> list[int]:
+    result = []
+    for sub_address in values:
+        if isinstance(sub_address, bool) or not isinstance(sub_address, int) \
+                or not 0 <= sub_address < _CLASSIC_EXPANDER_COUNT:
+            raise ValueError(f"{name}: sub-addresses run from 0 to 7, not {sub_address!r}")
+        result.append(sub_address)
+    return result
+
+
+def _fault_words(faults: Mapping[str, object]) -> list[str]:
+    """The faults by name, as the bench library's words."""
+    words: list[str] = []
+    for name, value in faults.items():
+        if name in _FLAG_FAULTS:
+            if value:
+                words.append(_FLAG_FAULTS[name])
+        elif name in _NUMBER_FAULTS:
+            words += [_NUMBER_FAULTS[name], str(_whole_number(name, value))]
+        elif name in _EXPANDER_FAULTS:
+            listed = _sub_addresses(name, value)  # type: ignore[arg-type]
+            if listed:
+                words += [_EXPANDER_FAULTS[name], ",".join(map(str, listed))]
+        else:
+            raise ValueError(f"no bench fault called '{name}'; the faults are {', '.join(_FAULT_NAMES)}")
+    return words
+
+
+def _device_words(devices: Mapping[str, DeviceAddresses]) -> list[str]:
+    words: list[str] = []
+    for name, addresses in devices.items():
+        if not isinstance(name, str) or not _DEVICE_NAME.fullmatch(name):
+            raise ValueError(f"no bench device called {name!r}")
+        for address in ([addresses] if isinstance(addresses, int) else addresses):
+            if isinstance(address, bool) or not isinstance(address, int) or not 0 <= address <= 0x7F:
+                raise ValueError(f"{name}: {address!r} is not a 7-bit address 0x00-0x7F")
+            words += ["--device", f"{name}@{address:#04x}"]
+    return words
 
 
 def active_bench() -> Optional["Bench"]:
@@ -169,19 +228,20 @@ class Bench:
                  geometry: str = "16x2", display: bool = True,
                  display_address: int = _CLASSIC_EXPANDER_BASE, display_wiring: str = "classic",
                  access_ns: int = 1000) -> None:
-        mask = 0
-        for sub_address in expanders:
-            if not 0 <= sub_address < _CLASSIC_EXPANDER_COUNT:
-                raise ValueError(f"expander sub-addresses run from 0 to 7, not {sub_address}")
-            mask |= 1 << sub_address
-        placements = []
-        for name, addresses in (devices or {}).items():
-            for address in ([addresses] if isinstance(addresses, int) else addresses):
-                placements.append((name, address, ""))
+        words: list[str] = []
+        listed = _sub_addresses("expanders", expanders)
+        if listed:
+            words += ["--expanders", ",".join(map(str, listed))]
+        words += _device_words(devices or {})
+        words += _fault_words(faults or {})
         if display:
-            mask = _fit_display_expander(mask, placements, display_address)
-        self._handle = _native.BenchHandle(mask, placements, dict(faults or {}), geometry, display,
-                                           display_address, display_wiring, access_ns)
+            # The bench fits the display's expander: the classic one at its
+            # sub-address, or a PCF8574 unless devices put something there.
+            words += ["--lcd", f"{_whole_number('display_address', display_address):#04x}:{display_wiring}"]
+        else:
+            words.append("--no-lcd")
+        words += ["--geometry", geometry, "--access-ns", str(_whole_number("access_ns", access_ns))]
+        self._handle = _native.BenchHandle(" ".join(map(_quote, words)))
         self._display = display
 
     @staticmethod
@@ -192,7 +252,7 @@ class Bench:
     @staticmethod
     def fault_names() -> list[str]:
         """The names the ``faults`` argument takes."""
-        return _native.fault_names()
+        return list(_FAULT_NAMES)
 
     def __enter__(self) -> "Bench":
         with _active_lock:
@@ -261,7 +321,7 @@ class Bench:
 
     def set_faults(self, **faults: object) -> None:
         """Replaces the faults in force, by name, e.g. ``set_faults(scl_stuck_low=True)``."""
-        self._handle.set_faults(faults)
+        self._handle.set_faults(" ".join(map(_quote, _fault_words(faults))))
 
     @property
     def now_ns(self) -> int:

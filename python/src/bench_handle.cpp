@@ -1,51 +1,56 @@
 #include "bench_handle.h"
 
+#include <array>
 #include <stdexcept>
+#include <string_view>
 
 #include "guarded_services.h"
-#include "sim/render/display_image.h"
-#include "sim/render/svg_picture.h"
 
 namespace lptbus::python {
 
 namespace {
 
-const char* kind_name(sim::BusEvent::Kind kind)
+// Indexed by LPTBUS_BENCH_EVENT_*.
+constexpr std::array<std::string_view, 9> kEventNames = {
+    "start", "repeated_start", "address_write", "address_read", "data_write", "data_read", "ack", "nack", "stop",
+};
+
+std::string pins_refused(int address)
 {
-    using Kind = sim::BusEvent::Kind;
-    switch (kind) {
-    case Kind::Start: return "start";
-    case Kind::RepeatedStart: return "repeated_start";
-    case Kind::AddressWrite: return "address_write";
-    case Kind::AddressRead: return "address_read";
-    case Kind::DataWrite: return "data_write";
-    case Kind::DataRead: return "data_read";
-    case Kind::Ack: return "ack";
-    case Kind::Nack: return "nack";
-    case Kind::Stop: return "stop";
-    }
-    return "unknown";
+    return std::string("no PCF8574 or PCF8574A on the bench at ").append(std::to_string(address));
 }
 
 }  // namespace
 
-BenchHandle::BenchHandle(const sim::BenchConfig& config) : bench_(config)
+BenchHandle::BenchHandle(const std::string& options)
 {
-    // A bench that has been switched on for a while, as real hardware is
-    // when a script starts: the display has finished its power-on reset.
-    bench_.advance_ns(sim::Hd44780::kPowerOnNs);
+    // The bench has been switched on for a while, as real hardware has when
+    // a script starts: the display's power-on reset is over.
+    if (lptbus_bench_create(options.c_str(), &bench_) != LPTBUS_OK) {
+        throw std::invalid_argument(lptbus_bench_error());
+    }
 }
 
-BenchHandle::~BenchHandle() { detach(); }
+BenchHandle::~BenchHandle()
+{
+    detach();
+    lptbus_bench_destroy(bench_);
+}
 
 void BenchHandle::attach()
 {
     if (attached_) return;
-    GuardedServices::instance().wrap(bench_.platform(), true);
+    lptbus_platform services{};
+    unsigned long long (*bench_clock)(void*) = nullptr;
+    void* bench_clock_context = nullptr;
+    lptbus_bench_services(bench_, &services, &bench_clock, &bench_clock_context);
+    // Python's services go in front of the bench's: they let Ctrl-C in and
+    // keep the console text, which the bench records too.
+    GuardedServices::instance().wrap(services, true);
     // The display driver times the display by the bench's simulated clock,
     // not the host's: the bench may run slower or faster than real time.
     lptbus_get_clock(&found_clock_, &found_clock_context_);
-    lptbus_set_clock(sim::Bench::clock_ns, &bench_);
+    lptbus_set_clock(bench_clock, bench_clock_context);
     attached_ = true;
 }
 
@@ -60,41 +65,64 @@ void BenchHandle::detach()
 
 std::vector<BusEventRow> BenchHandle::events() const
 {
+    std::vector<lptbus_bench_event> events(lptbus_bench_events(bench_, nullptr, 0));
+    events.resize(lptbus_bench_events(bench_, events.data(), events.size()));
     std::vector<BusEventRow> rows;
-    for (const sim::BusEvent& event : bench_.bus().events()) {
-        rows.emplace_back(kind_name(event.kind), event.byte, event.time_ns);
+    rows.reserve(events.size());
+    for (const lptbus_bench_event& event : events) {
+        const auto kind = static_cast<std::size_t>(event.kind);
+        rows.emplace_back(kind < kEventNames.size() ? kEventNames[kind] : "unknown", event.byte, event.time_ns);
     }
     return rows;
 }
 
-void BenchHandle::clear_events() { bench_.bus().clear(); }
-
-std::string BenchHandle::picture() const { return bench_.picture(); }
-
-std::string BenchHandle::svg() const { return render::svg_picture(render::image_of(bench_)); }
-
 int BenchHandle::pins(int address) const
 {
-    return bench_.expander_at(static_cast<std::uint8_t>(address)).pins();
+    const int levels = lptbus_bench_pins(bench_, address);
+    if (levels < 0) throw std::invalid_argument(pins_refused(address));
+    return levels;
 }
 
 void BenchHandle::set_pins_pulled(int address, int mask)
 {
-    bench_.expander_at(static_cast<std::uint8_t>(address)).set_pulled_from_outside(static_cast<std::uint8_t>(mask));
+    if (lptbus_bench_pull_pins(bench_, address, mask) != LPTBUS_OK) {
+        throw std::invalid_argument(pins_refused(address).append(", or the mask is not 0-255"));
+    }
+}
+
+void BenchHandle::set_faults(const std::string& faults)
+{
+    if (lptbus_bench_set_faults(bench_, faults.c_str()) != LPTBUS_OK) {
+        throw std::invalid_argument(lptbus_bench_error());
+    }
 }
 
 void BenchHandle::start_trace(const std::string& path)
 {
-    stop_trace();
-    trace_file_.open(path, std::ios::binary | std::ios::trunc);
-    if (!trace_file_) throw std::runtime_error("cannot write the trace to " + path);
-    trace_ = std::make_unique<sim::trace::VcdCapture>(bench_, trace_file_);
+    if (lptbus_bench_start_vcd(bench_, path.c_str()) != LPTBUS_OK) {
+        throw std::runtime_error(std::string("cannot write the trace to ").append(path));
+    }
 }
 
-void BenchHandle::stop_trace()
+std::vector<DeviceTypeRow> BenchHandle::device_types()
 {
-    trace_.reset();
-    if (trace_file_.is_open()) trace_file_.close();
+    std::vector<DeviceTypeRow> rows;
+    const char* name = nullptr;
+    const char* description = nullptr;
+    int lowest = 0;
+    int highest = 0;
+    for (size_t i = 0; lptbus_bench_device_type(i, &name, &description, &lowest, &highest) == LPTBUS_OK; ++i) {
+        rows.emplace_back(name, description, lowest, highest);
+    }
+    return rows;
+}
+
+std::string BenchHandle::text(TextFunction get) const
+{
+    // std::string keeps room for the terminating NUL past size().
+    std::string whole(get(bench_, nullptr, 0), '\0');
+    get(bench_, whole.data(), whole.size() + 1);
+    return whole;
 }
 
 }  // namespace lptbus::python

@@ -1,17 +1,14 @@
-// A virtual bench as the Python package holds it: the bench itself, its
-// place in front of the library (its port services and its clock) while it
-// is attached, and the VCD it may be recording.
+// A virtual bench as the Python package holds it: a bench of the bench
+// library (lptbus_bench.h), its place in front of the library while it is
+// attached (its port services behind Python's own, and its clock).
 #pragma once
 
 #include <cstdint>
-#include <fstream>
-#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "sim/bench.h"
-#include "sim/trace/vcd_capture.h"
+#include "lptbus_bench.h"
 
 namespace lptbus::python {
 
@@ -19,39 +16,50 @@ namespace lptbus::python {
 // ...), its byte and its simulated time.
 using BusEventRow = std::tuple<std::string, int, std::uint64_t>;
 
+// One entry of the bench's device registry: name, description, lowest and
+// highest 7-bit address.
+using DeviceTypeRow = std::tuple<std::string, std::string, int, int>;
+
 class BenchHandle {
 public:
-    explicit BenchHandle(const sim::BenchConfig& config);
+    // options: lptbus_bench_create's words. std::invalid_argument with the
+    // bench's reason when they describe no bench.
+    explicit BenchHandle(const std::string& options);
     ~BenchHandle();
     BenchHandle(const BenchHandle&) = delete;
     BenchHandle& operator=(const BenchHandle&) = delete;
 
     void attach();
     void detach();
-    bool attached() const { return attached_; }
 
     std::vector<BusEventRow> events() const;
-    void clear_events();
-    std::string picture() const;
-    std::string svg() const;
-    std::string console() const { return bench_.console(); }
+    void clear_events() { lptbus_bench_clear_events(bench_); }
+    std::string picture() const { return text(lptbus_bench_picture); }
+    std::string svg() const { return text(lptbus_bench_svg); }
+    std::string console() const { return text(lptbus_bench_console); }
+    // std::invalid_argument when no expander is fitted at the address.
     int pins(int address) const;
     void set_pins_pulled(int address, int mask);
-    std::uint64_t now_ns() const { return bench_.now_ns(); }
-    std::uint64_t accesses() const { return bench_.accesses(); }
-    void set_faults(const sim::Faults& faults) { bench_.set_faults(faults); }
+    std::uint64_t now_ns() const { return lptbus_bench_time_ns(bench_); }
+    std::uint64_t accesses() const { return lptbus_bench_accesses(bench_); }
+    // Fault words as lptbus_bench_set_faults takes them; std::invalid_argument.
+    void set_faults(const std::string& faults);
 
-    // Records every signal into a VCD file until stop_trace() or detach().
+    // Records every signal into a VCD file until stop_trace() or detach();
+    // std::runtime_error when the file cannot be written.
     void start_trace(const std::string& path);
-    void stop_trace();
+    void stop_trace() { lptbus_bench_stop_vcd(bench_); }
+
+    static std::vector<DeviceTypeRow> device_types();
 
 private:
-    sim::Bench bench_;
+    using TextFunction = size_t (*)(const lptbus_bench*, char*, size_t);
+    std::string text(TextFunction get) const;
+
+    lptbus_bench* bench_ = nullptr;
     bool attached_ = false;
     unsigned long long (*found_clock_)(void*) = nullptr;  // the library's clock before attach()
     void* found_clock_context_ = nullptr;
-    std::ofstream trace_file_;
-    std::unique_ptr<sim::trace::VcdCapture> trace_;
 };
 
 }  // namespace lptbus::python

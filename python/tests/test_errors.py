@@ -65,3 +65,19 @@ def test_bad_arguments_are_value_errors(bus):
             lptbus.Bench(faults={fault: value})
     with pytest.raises(ValueError):
         lptbus.Bench(devices={"no_such_device": 0x20})
+
+
+def test_the_bench_refuses_what_it_cannot_be_and_keeps_its_faults():
+    for arguments in ({"devices": {"lm75": 0x20}}, {"devices": {"lm75@0x48,eeprom24c02": 0x50}},
+                      {"geometry": "7x7"}, {"display_wiring": "sideways"}, {"faults": {"scl_stretch_ns": 10**12}}):
+        with pytest.raises(ValueError):
+            lptbus.Bench(**arguments)
+    with lptbus.Bench(expanders=[0, 3], display=False) as bench, lptbus.open() as bus:
+        with pytest.raises(ValueError, match="0x20|32"):
+            bench.pins(0x20)
+        with pytest.raises(ValueError):
+            bench.set_faults(absent_expanders=[9])
+        bus.expander(3).write(0x0F)  # the refused change left the bench without faults
+        assert bench.pins(0x3B) == 0x0F
+        with pytest.raises(lptbus.Error, match="no display"):
+            bench.picture()

@@ -1,10 +1,15 @@
 // The C interface of include/lptbus_bench.h over BenchRun.
 #include "lptbus_bench.h"
 
+#include <array>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "sim/bus_monitor.h"
+#include "sim/device_registry.h"
 #include "sim/library/bench_run.h"
 
 using lptbus::sim::library::BenchRun;
@@ -26,6 +31,66 @@ size_t copy_out(const std::string& whole, char* text, size_t size)
         text[n] = '\0';
     }
     return whole.size();
+}
+
+using lptbus::sim::BusEvent;
+
+constexpr int kHighestPinMask = 0xFF;
+
+// BusEvent::Kind in the order of its enumerators, as the C interface numbers them.
+constexpr std::array kEventKinds = {
+    std::pair{BusEvent::Kind::Start, LPTBUS_BENCH_EVENT_START},
+    std::pair{BusEvent::Kind::RepeatedStart, LPTBUS_BENCH_EVENT_REPEATED_START},
+    std::pair{BusEvent::Kind::AddressWrite, LPTBUS_BENCH_EVENT_ADDRESS_WRITE},
+    std::pair{BusEvent::Kind::AddressRead, LPTBUS_BENCH_EVENT_ADDRESS_READ},
+    std::pair{BusEvent::Kind::DataWrite, LPTBUS_BENCH_EVENT_DATA_WRITE},
+    std::pair{BusEvent::Kind::DataRead, LPTBUS_BENCH_EVENT_DATA_READ},
+    std::pair{BusEvent::Kind::Ack, LPTBUS_BENCH_EVENT_ACK},
+    std::pair{BusEvent::Kind::Nack, LPTBUS_BENCH_EVENT_NACK},
+    std::pair{BusEvent::Kind::Stop, LPTBUS_BENCH_EVENT_STOP},
+};
+
+int event_kind(BusEvent::Kind kind)
+{
+    for (const auto& [from, to] : kEventKinds) {
+        if (from == kind) return to;
+    }
+    return -1;
+}
+
+constexpr int kHighestAddress = 0x7F;  // of a 7-bit address
+
+// The expander at a 7-bit address, or nullptr; Bench is Bench or const Bench.
+template <class Run>
+auto* expander(Run& run, int address)
+{
+    decltype(&run.bench().expander_at(0)) found = nullptr;
+    if (address < 0 || address > kHighestAddress) return found;
+    try {
+        found = &run.bench().expander_at(static_cast<std::uint8_t>(address));
+    } catch (const std::out_of_range&) {
+        // Nothing there, or not an expander.
+    }
+    return found;
+}
+
+// The registry's texts with their NULs, made once.
+struct DeviceTypeTexts {
+    std::vector<std::string> names;
+    std::vector<std::string> descriptions;
+};
+
+const DeviceTypeTexts& device_type_texts()
+{
+    static const DeviceTypeTexts texts = [] {
+        DeviceTypeTexts made;
+        for (const lptbus::sim::DeviceType& type : lptbus::sim::device_types()) {
+            made.names.emplace_back(type.name);
+            made.descriptions.emplace_back(type.description);
+        }
+        return made;
+    }();
+    return texts;
 }
 
 }  // namespace
@@ -146,6 +211,78 @@ LPTBUS_BENCH_API int lptbus_bench_start_vcd(lptbus_bench* bench, const char* pat
 LPTBUS_BENCH_API void lptbus_bench_stop_vcd(lptbus_bench* bench)
 {
     if (bench != nullptr) bench->run.stop_vcd();
+}
+
+LPTBUS_BENCH_API size_t lptbus_bench_events(const lptbus_bench* bench, lptbus_bench_event* events, size_t capacity)
+{
+    if (bench == nullptr) return 0;
+    const std::vector<BusEvent> all = bench->run.bench().bus().events();
+    for (size_t i = 0; events != nullptr && i < all.size() && i < capacity; ++i) {
+        events[i] = {event_kind(all[i].kind), all[i].byte, all[i].time_ns};
+    }
+    return all.size();
+}
+
+LPTBUS_BENCH_API void lptbus_bench_clear_events(lptbus_bench* bench)
+{
+    if (bench != nullptr) bench->run.bench().bus().clear();
+}
+
+LPTBUS_BENCH_API int lptbus_bench_pins(const lptbus_bench* bench, int address)
+{
+    if (bench == nullptr) return LPTBUS_ERROR_ARGUMENT;
+    const lptbus::sim::Pcf8574* found = expander(bench->run, address);
+    return found == nullptr ? LPTBUS_ERROR_ARGUMENT : found->pins();
+}
+
+LPTBUS_BENCH_API int lptbus_bench_pull_pins(lptbus_bench* bench, int address, int mask)
+{
+    if (bench == nullptr) return LPTBUS_ERROR_ARGUMENT;
+    lptbus::sim::Pcf8574* found = expander(bench->run, address);
+    if (found == nullptr || mask < 0 || mask > kHighestPinMask) return LPTBUS_ERROR_ARGUMENT;
+    found->set_pulled_from_outside(static_cast<std::uint8_t>(mask));
+    return LPTBUS_OK;
+}
+
+LPTBUS_BENCH_API int lptbus_bench_set_faults(lptbus_bench* bench, const char* faults)
+{
+    if (bench == nullptr) {
+        last_error = "lptbus_bench_set_faults: no bench (NULL)";
+        return LPTBUS_ERROR_ARGUMENT;
+    }
+    const lptbus::sim::FaultOptions parsed = lptbus::sim::parse_fault_options(faults == nullptr ? "" : faults);
+    if (!parsed.error.empty()) {
+        last_error = parsed.error;
+        return LPTBUS_ERROR_ARGUMENT;
+    }
+    bench->run.bench().set_faults(parsed.faults);
+    last_error.clear();
+    return LPTBUS_OK;
+}
+
+LPTBUS_BENCH_API int lptbus_bench_services(lptbus_bench* bench, lptbus_platform* services,
+                                           unsigned long long (**now_ns)(void* context), void** clock_context)
+{
+    if (bench == nullptr || services == nullptr || now_ns == nullptr || clock_context == nullptr) {
+        return LPTBUS_ERROR_ARGUMENT;
+    }
+    *services = bench->run.bench().platform();
+    *now_ns = lptbus::sim::Bench::clock_ns;
+    *clock_context = &bench->run.bench();
+    return LPTBUS_OK;
+}
+
+LPTBUS_BENCH_API int lptbus_bench_device_type(size_t index, const char** name, const char** description,
+                                              int* lowest_address, int* highest_address)
+{
+    const auto types = lptbus::sim::device_types();
+    if (index >= types.size()) return LPTBUS_ERROR_ARGUMENT;
+    const DeviceTypeTexts& texts = device_type_texts();
+    if (name != nullptr) *name = texts.names[index].c_str();
+    if (description != nullptr) *description = texts.descriptions[index].c_str();
+    if (lowest_address != nullptr) *lowest_address = types[index].lowest_address;
+    if (highest_address != nullptr) *highest_address = types[index].highest_address;
+    return LPTBUS_OK;
 }
 
 }  // extern "C"

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include <vector>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -61,6 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadOptions{"--lcd 0x27:sideways", "'sideways' is no wiring"},
                       BadOptions{"--access-ns", "--access-ns needs a value"},
                       BadOptions{"--display-busy=yes", "takes no value"},
+                      BadOptions{"--no-lcd=1", "takes no value"},
                       BadOptions{"--bogus 1", "'--bogus' is no bench option"}));
 
 TEST(VirtualBench, FaultsShowInWhatTheLibraryGets)
@@ -93,6 +96,99 @@ TEST(VirtualBench, RecordsAVcdWhileAsked)
     std::filesystem::remove(path);
     EXPECT_THAT(text.str(), HasSubstr("$enddefinitions"));
     EXPECT_EQ(bench->start_vcd("/no/such/folder/x.vcd"), lptbus::Status(lptbus::Error::system));
+}
+
+TEST(VirtualBench, HandsOutTheEventsItsBusMonitorDecoded)
+{
+    auto bench = lptbus::VirtualBench::create("--expanders 0,3");
+    ASSERT_TRUE(bench);
+    const auto installed = bench->install();
+    ASSERT_EQ(init_iic(0), 0x378);
+    bench->clear_events();
+    ASSERT_EQ(iic_tx_pcf8574(0x55, 3), 1);
+    std::vector<std::pair<int, int>> seen;
+    for (const lptbus_bench_event& event : bench->events()) seen.emplace_back(event.kind, event.byte);
+    const std::vector<std::pair<int, int>> expected = {
+        {LPTBUS_BENCH_EVENT_START, 0},      {LPTBUS_BENCH_EVENT_ADDRESS_WRITE, 0x76},
+        {LPTBUS_BENCH_EVENT_ACK, 0},        {LPTBUS_BENCH_EVENT_DATA_WRITE, 0x55},
+        {LPTBUS_BENCH_EVENT_ACK, 0},        {LPTBUS_BENCH_EVENT_STOP, 0},
+    };
+    EXPECT_EQ(seen, expected);
+    const auto events = bench->events();
+    for (std::size_t i = 1; i < events.size(); ++i) EXPECT_LT(events[i - 1].time_ns, events[i].time_ns);
+    // Fewer places than events: the count still says how many there are.
+    lptbus_bench_event first{};
+    EXPECT_EQ(lptbus_bench_events(bench->handle(), &first, 1), expected.size());
+    EXPECT_EQ(first.kind, LPTBUS_BENCH_EVENT_START);
+}
+
+TEST(VirtualBench, PinsReadAndPullLikeAnExpanderOnTheDesk)
+{
+    auto bench = lptbus::VirtualBench::create("--expanders 0,3 --no-lcd");
+    ASSERT_TRUE(bench);
+    const auto installed = bench->install();
+    ASSERT_EQ(init_iic(0), 0x378);
+    ASSERT_EQ(iic_tx_pcf8574(0x0F, 3), 1);
+    EXPECT_EQ(bench->pins(0x3B).value(), 0x0F);
+    ASSERT_TRUE(bench->pull_pins(0x3B, 0x03));
+    EXPECT_EQ(bench->pins(0x3B).value(), 0x0C);
+    EXPECT_EQ(bench->pins(0x20).status(), lptbus::Status(lptbus::Error::argument));  // nothing there
+    EXPECT_EQ(bench->pins(0x80).status(), lptbus::Status(lptbus::Error::argument));
+    EXPECT_EQ(lptbus_bench_pull_pins(bench->handle(), 0x3B, 0x100), LPTBUS_ERROR_ARGUMENT);
+    deinit_iic();
+    EXPECT_THAT(bench->report(), HasSubstr("no display"));
+}
+
+TEST(VirtualBench, FaultsChangeWhileItRunsAndOnlyFaultWordsAreTaken)
+{
+    auto bench = lptbus::VirtualBench::create("--expanders 0,1");
+    ASSERT_TRUE(bench);
+    const auto installed = bench->install();
+    ASSERT_EQ(init_iic(0), 0x378);
+    ASSERT_TRUE(bench->set_faults("--absent 1"));
+    EXPECT_EQ(iic_tx_pcf8574(0x00, 1), 0);
+    ASSERT_TRUE(bench->set_faults(""));
+    EXPECT_EQ(iic_tx_pcf8574(0x00, 1), 1);
+    for (const char* words : {"--geometry 20x4", "--absent 9", "--scl-stretch-ns"}) {
+        EXPECT_EQ(bench->set_faults(words), lptbus::Status(lptbus::Error::argument)) << words;
+    }
+    EXPECT_THAT(lptbus::VirtualBench::last_error(), HasSubstr("--scl-stretch-ns needs a value"));
+    EXPECT_EQ(iic_tx_pcf8574(0x00, 1), 1);  // a refused change leaves the faults as they were
+}
+
+TEST(VirtualBench, HandsItsServicesToAHostThatInstallsThemItself)
+{
+    auto bench = lptbus::VirtualBench::create();
+    ASSERT_TRUE(bench);
+    lptbus_platform services{};
+    unsigned long long (*now_ns)(void*) = nullptr;
+    void* clock = nullptr;
+    ASSERT_EQ(lptbus_bench_services(bench->handle(), &services, &now_ns, &clock), LPTBUS_OK);
+    lptbus_platform before{};
+    lptbus_get_platform(&before);
+    lptbus_set_platform(&services);
+    EXPECT_EQ(init_iic(0), 0x378);
+    deinit_iic();
+    lptbus_set_platform(&before);
+    EXPECT_EQ(now_ns(clock), bench->time_ns());
+    EXPECT_GT(bench->accesses(), 0u);
+    EXPECT_EQ(lptbus_bench_services(nullptr, &services, &now_ns, &clock), LPTBUS_ERROR_ARGUMENT);
+}
+
+TEST(VirtualBench, ListsTheDevicesItCanFit)
+{
+    std::vector<std::string> names;
+    const char* name = nullptr;
+    const char* description = nullptr;
+    int lowest = -1;
+    int highest = -1;
+    for (size_t i = 0; lptbus_bench_device_type(i, &name, &description, &lowest, &highest) == LPTBUS_OK; ++i) {
+        names.emplace_back(name);
+        EXPECT_STRNE(description, "");
+        EXPECT_LE(lowest, highest);
+        EXPECT_LE(highest, 0x7F);
+    }
+    EXPECT_THAT(names, ::testing::IsSupersetOf({"pcf8574", "pcf8574a", "eeprom24c02", "lm75"}));
 }
 
 }  // namespace
