@@ -168,6 +168,11 @@ TEST(SimCommand, ASetUidCopyIgnoresTheBenchVariable)
     const ToolRun attached = as_nobody(plain);
     const ToolRun ignored = as_nobody(setuid);
     fs::remove_all(folder);
+    // The copies load liblptbus from the build tree, which a checkout in a
+    // private folder (mode 0700) keeps from nobody.
+    if (attached.err.find("error while loading shared libraries") != std::string::npos) {
+        GTEST_SKIP() << "nobody cannot reach the build tree's libraries: " << attached.err;
+    }
 
     EXPECT_EQ(attached.status, 0) << attached.err;
     EXPECT_THAT(attached.err, HasSubstr("|Hello from C    |"));
