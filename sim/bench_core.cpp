@@ -180,8 +180,8 @@ inline void BenchCore::move_drivers(Port& port, unsigned drive)
     if ((moved & kDataSclDriver) != 0) board_.scl_.pull((drive & kDataSclDriver) != 0);
     if ((moved & kDataSdaDriver) != 0) board_.sda_.pull((drive & kDataSdaDriver) != 0);
     if (tracing_ == Tracing::None) return settle();
-    if (tracing_ == Tracing::Steps) return settle_stepped(kStepCodes[(before << 2) | drive]);
     if (tracing_ == Tracing::Logged) return settle_logged();
+    if (tracing_ == Tracing::Steps) return settle_stepped(kStepCodes[(before << 2) | drive]);
     settle_told(moved);
 }
 

@@ -27,7 +27,7 @@ void TimingMonitor::on_signals(std::span<const LoggedChange> changes)
 {
     IntervalMeter meter = meter_;
     const auto measure = [this, &meter](TimingParameter parameter, std::uint64_t ns, std::uint64_t at_ns) {
-        statistics_[index(parameter)].add(ns, SamplePlace{at_ns, meter.transactions()});
+        statistics_[index(parameter)].add(ns, at_ns, meter.transactions());
     };
     const auto edge = [&meter, &measure](std::uint64_t time_ns, Signal signal, bool level) {
         if (signal == Signal::Scl) {

@@ -26,7 +26,7 @@ void TimingStatistic::fold() const
 
 // The slot's value goes into the histogram and this one takes its place; a
 // value never seen gets a bin, numbered by the samples before it.
-void TimingStatistic::add_to_slot(Slot& slot, std::uint64_t value_ns, const SamplePlace& place)
+void TimingStatistic::add_to_slot(Slot& slot, std::uint64_t value_ns, SamplePlace place)
 {
     fold(slot);
     const auto at = std::lower_bound(bins_.begin(), bins_.end(), value_ns,

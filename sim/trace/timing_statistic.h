@@ -32,14 +32,16 @@ public:
         SamplePlace first_place;
     };
 
-    void add(std::uint64_t value_ns, const SamplePlace& place)
+    // A sample measured at at_ns in this transaction: where it was
+    // measured matters only for a value the slot does not hold.
+    void add(std::uint64_t value_ns, std::uint64_t at_ns, std::uint64_t transaction)
     {
         Slot& slot = slots_[slot_of(value_ns)];
-        if (slot.value_ns == value_ns) {
+        if (slot.value_ns == value_ns) [[likely]] {
             ++slot.samples;
             return;
         }
-        add_to_slot(slot, value_ns, place);
+        add_to_slot(slot, value_ns, SamplePlace{at_ns, transaction});
     }
 
     std::uint64_t count() const { return (fold(), count_); }
@@ -68,7 +70,7 @@ private:
     }
 
     // Out of line: a value the slot does not hold.
-    [[gnu::noinline]] void add_to_slot(Slot& slot, std::uint64_t value_ns, const SamplePlace& place);
+    [[gnu::noinline]] void add_to_slot(Slot& slot, std::uint64_t value_ns, SamplePlace place);
     Bin& bin_of(std::uint64_t value_ns) const;
     void fold() const;
     void fold(Slot& slot) const;
