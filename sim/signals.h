@@ -126,8 +126,8 @@ class SignalLog {
 public:
     static constexpr std::size_t kCapacity = 1024;
 
-    SignalLog() : next_(entries_) {}
-    SignalLog(const SignalLog& other) : next_(entries_ + other.size())
+    SignalLog() : next_(entries_), end_(entries_ + kCapacity) {}
+    SignalLog(const SignalLog& other) : next_(entries_ + other.size()), end_(entries_ + kCapacity)
     {
         std::copy_n(other.entries_, other.size(), entries_);
     }
@@ -144,7 +144,7 @@ public:
     bool append(const LoggedChange& change)
     {
         *next_++ = change;
-        return next_ == entries_ + kCapacity;
+        return next_ == end_;
     }
 
     // The changes logged so far, oldest first; the log is empty again (the
@@ -162,6 +162,7 @@ public:
 private:
     LoggedChange entries_[kCapacity];  // written before they are read: left uninitialised
     LoggedChange* next_;  // where the next change goes
+    LoggedChange* end_;   // entries_ + kCapacity, kept: a compare with memory, no address to work out
 };
 
 class SignalListener {

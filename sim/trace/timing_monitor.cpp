@@ -33,16 +33,24 @@ void TimingMonitor::on_signals(std::span<const LoggedChange> changes)
         if (!statistic.count(ns)) statistic.add_new(ns, at_ns, meter.transactions());
     };
     for (const LoggedChange& change : changes) {
-        switch (logged_code(change)) {
-        case change_code(Signal::Scl, false): meter.on_scl(logged_time(change), false, measure); break;
-        case change_code(Signal::Scl, true): meter.on_scl(logged_time(change), true, measure); break;
-        case change_code(Signal::Sda, false): meter.on_sda(logged_time(change), false, measure); break;
-        case change_code(Signal::Sda, true): meter.on_sda(logged_time(change), true, measure); break;
-        default:
+        // SCL's edges first: they are most of them.
+        const std::uint8_t code = logged_code(change);
+        if (code <= change_code(Signal::Scl, true)) {
+            if (code == change_code(Signal::Scl, true)) {
+                meter.on_scl(logged_time(change), true, measure);
+            } else {
+                meter.on_scl(logged_time(change), false, measure);
+            }
+        } else if (code <= change_code(Signal::Sda, true)) {
+            if (code == change_code(Signal::Sda, true)) {
+                meter.on_sda(logged_time(change), true, measure);
+            } else {
+                meter.on_sda(logged_time(change), false, measure);
+            }
+        } else {
             meter_ = meter;
             on_entry(change);
             meter = meter_;
-            break;
         }
     }
     meter_ = meter;
