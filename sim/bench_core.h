@@ -137,9 +137,11 @@ private:
     // SCL while the net is still low.
     [[gnu::noinline]] void move_drivers_through_held_clock(Port& port, unsigned drive);
 
-    // How the listeners hear of the nets (refresh_tracing): not at all; in
-    // the sole listener's log; there too, a port write's adapter step with
-    // the net change it causes; or through the general path.
+    // How a port write's changes reach the listeners (refresh_tracing).
+    // None: nobody hears the adapter's drivers, and the nets go the general
+    // way (Board::emit_net). Logged: the sole listener logs the nets and
+    // does not hear the drivers. Steps: it logs the drivers too, as adapter
+    // steps. Told: the drivers go the general way.
     enum class Tracing : std::uint8_t { None, Logged, Steps, Told };
     void refresh_tracing();
     // How a net's change reaches the listeners: through the general path,
