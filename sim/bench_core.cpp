@@ -16,6 +16,22 @@ constexpr int kLpt3 = 0x3BC;
 constexpr int kFirstLineSignal = static_cast<int>(Signal::E);
 constexpr int kAddressBits = 7;
 constexpr std::uint32_t kAdapterSignals = signal_bit(Signal::AdapterScl) | signal_bit(Signal::AdapterSda);
+constexpr std::uint32_t kNetSignals = signal_bit(Signal::Scl) | signal_bit(Signal::Sda);
+constexpr unsigned kAdapterDrivers = kDataSclDriver | kDataSdaDriver;
+
+// The adapter step (signals.h) of each move of the drivers, by the drivers
+// before (times 4) and after.
+constexpr std::array<std::uint8_t, 16> kStepCodes = [] {
+    std::array<std::uint8_t, 16> codes{};
+    for (unsigned before = 0; before < 4; ++before) {
+        for (unsigned after = 0; after < 4; ++after) {
+            const unsigned moved = before ^ after;
+            codes[(before << 2) | after] = adapter_step((moved & kDataSclDriver) != 0, (after & kDataSclDriver) != 0,
+                                                        (moved & kDataSdaDriver) != 0, (after & kDataSdaDriver) != 0);
+        }
+    }
+    return codes;
+}();
 
 int trampoline_read(void* context, int address)
 {
@@ -128,7 +144,7 @@ void BenchCore::port_write(int address, int value)
 bool BenchCore::adapters_pull_scl() const
 {
     for (int i = 0; i < port_count_; ++i) {
-        if (ports_[static_cast<std::size_t>(i)].scl.pulling_low()) return true;
+        if ((ports_[static_cast<std::size_t>(i)].drivers & kDataSclDriver) != 0) return true;
     }
     return false;
 }
@@ -136,7 +152,7 @@ bool BenchCore::adapters_pull_scl() const
 bool BenchCore::adapters_pull_sda() const
 {
     for (int i = 0; i < port_count_; ++i) {
-        if (ports_[static_cast<std::size_t>(i)].sda.pulling_low()) return true;
+        if ((ports_[static_cast<std::size_t>(i)].drivers & kDataSdaDriver) != 0) return true;
     }
     return false;
 }
@@ -145,71 +161,54 @@ bool BenchCore::adapters_pull_sda() const
 // has turned them to inputs the stages see their pull-downs: released.
 void BenchCore::drive_adapter(Port& port)
 {
-    const std::uint8_t drive =
-        adapter_fitted(port) && (port.control & kControlDataInput) == 0 ? port.data : std::uint8_t{0};
-    const bool scl_low = (drive & kDataSclDriver) != 0;
-    const bool sda_low = (drive & kDataSdaDriver) != 0;
-    if (scl_low == port.scl.pulling_low() && sda_low == port.sda.pulling_low()) return;
-    if (!port.scl.pulling_low() && !board_.scl_.level()) return move_drivers_through_held_clock(port, scl_low, sda_low);
-    move_drivers(port, scl_low, sda_low);
-}
-
-inline void BenchCore::move_drivers(Port& port, bool scl_low, bool sda_low)
-{
-    const bool scl_moves = scl_low != port.scl.pulling_low();
-    const bool sda_moves = sda_low != port.sda.pulling_low();
-    board_.scl_.drive(port.scl, scl_low);
-    board_.sda_.drive(port.sda, sda_low);
-    if (board_.listened_to(kAdapterSignals)) return settle_told(scl_moves, sda_moves, scl_low, sda_low);
-    settle();
-}
-
-// The usual traced bench: one listener that logs, and one port, whose
-// drivers are the adapter signals. Their step waits for the net that
-// settle() resolves first, and goes alone if neither moves.
-void BenchCore::settle_told(bool scl_moved, bool sda_moved, bool scl_low, bool sda_low)
-{
-    if (board_.logs_steps() && port_count_ == 1) {
-        const auto step = static_cast<std::uint8_t>(
-            kAdapterStep | (scl_moved ? kStepAdapterScl : 0) | (scl_moved && scl_low ? kStepAdapterSclLow : 0) |
-            (sda_moved ? kStepAdapterSda : 0) | (sda_moved && sda_low ? kStepAdapterSdaLow : 0));
-        if (!board_.scl_.moves() && !board_.sda_.moves()) return board_.log(static_cast<std::uint8_t>(step | kStepNoNet));
-        board_.pending_step_ = step;
-        return settle();
+    const unsigned drive =
+        adapter_fitted(port) && (port.control & kControlDataInput) == 0 ? port.data & kAdapterDrivers : 0U;
+    if (drive == port.drivers) return;
+    if ((port.drivers & kDataSclDriver) == 0 && !board_.scl_.level()) {
+        return move_drivers_through_held_clock(port, drive);
     }
-    emit_adapter_drivers(scl_moved, sda_moved);
-    settle();
+    move_drivers(port, drive);
+}
+
+// The old and the new drivers are at hand here: a traced bench takes its
+// adapter step from them.
+inline void BenchCore::move_drivers(Port& port, unsigned drive)
+{
+    const unsigned before = port.drivers;
+    const unsigned moved = before ^ drive;
+    port.drivers = static_cast<std::uint8_t>(drive);
+    if ((moved & kDataSclDriver) != 0) board_.scl_.pull((drive & kDataSclDriver) != 0);
+    if ((moved & kDataSdaDriver) != 0) board_.sda_.pull((drive & kDataSdaDriver) != 0);
+    if (tracing_ == Tracing::None) return settle();
+    if (tracing_ == Tracing::Logged) return settle_logged();
+    if (tracing_ == Tracing::Steps) return settle_stepped(kStepCodes[(before << 2) | drive]);
+    settle_told(moved);
 }
 
 // The adapter had released SCL and moves a line again while the net is
 // still low. A stuck line is a fault of its own, and another adapter's
 // driver is a master's, not a slave's stretch.
-void BenchCore::move_drivers_through_held_clock(Port& port, bool scl_low, bool sda_low)
+void BenchCore::move_drivers_through_held_clock(Port& port, unsigned drive)
 {
     if (adapter_fitted(port) && !stuck_scl_.pulling_low() && !adapters_pull_scl()) {
         ++missed_stretches_;
         board_.tell_missed_stretch();
     }
-    move_drivers(port, scl_low, sda_low);
-}
-
-void BenchCore::emit_adapter_drivers(bool scl_moved, bool sda_moved)
-{
-    if (scl_moved) board_.emit(Signal::AdapterScl, adapters_pull_scl());
-    if (sda_moved) board_.emit(Signal::AdapterSda, adapters_pull_sda());
+    move_drivers(port, drive);
 }
 
 // ---- Bus nets ---------------------------------------------------------------
 
 // Drivers change first; then the nets take up their levels, SCL before SDA.
 // Devices may answer an edge by driving the nets: resolve until nothing moves.
-void BenchCore::settle()
+template <BenchCore::Emit kEmit>
+inline void BenchCore::settle_nets()
 {
     for (;;) {
         if (board_.scl_.resolve()) {
-            scl_changed(board_.scl_.level());
+            scl_changed<kEmit>(board_.scl_.level());
         } else if (board_.sda_.resolve()) {
-            sda_changed(board_.sda_.level());
+            sda_changed<kEmit>(board_.sda_.level());
         } else {
             return;
         }
@@ -218,9 +217,11 @@ void BenchCore::settle()
 
 // Told in a fixed order: the listeners, the bus monitor, the devices that
 // watch every edge, then each awake device in bus order.
-void BenchCore::scl_changed(bool level)
+template <BenchCore::Emit kEmit>
+inline void BenchCore::scl_changed(bool level)
 {
-    board_.emit_net(Signal::Scl, level);
+    if constexpr (kEmit == Emit::Told) board_.emit_net(Signal::Scl, level);
+    if constexpr (kEmit == Emit::Logged) board_.log(change_code(Signal::Scl, level));
     const bool sda = board_.sda_.level();
     if (monitoring_) monitor_.on_scl(level, sda, board_.now_);
     for (std::uint64_t m = watching_; m != 0; m &= m - 1) {
@@ -245,27 +246,13 @@ void BenchCore::scl_changed(bool level)
     }
 }
 
-// The address of a transaction, decoded once for every device that awaits
-// it: at its seventh bit the devices it names wake, the others sleep on.
-void BenchCore::take_address_bit(bool sda)
-{
-    address_ = static_cast<std::uint8_t>((address_ << 1) | (sda ? 1 : 0));
-    if (++address_bits_ < kAddressBits) return;
-    for (std::uint64_t m = addressing_; m != 0; m &= m - 1) {
-        const auto i = static_cast<std::size_t>(std::countr_zero(m));
-        BusDevice& device = *bus_[i];
-        if (device.address() != address_) continue;
-        device.address_matched();
-        if (device.awake()) awake_ |= device_bit(i);
-    }
-    addressing_ = 0;
-}
-
 // SDA moving while SCL is high is a condition, and every present device
 // hears it; while SCL is low it is data, for the edge watchers alone.
-void BenchCore::sda_changed(bool level)
+template <BenchCore::Emit kEmit>
+inline void BenchCore::sda_changed(bool level)
 {
-    board_.emit_net(Signal::Sda, level);
+    if constexpr (kEmit == Emit::Told) board_.emit_net(Signal::Sda, level);
+    if constexpr (kEmit == Emit::Logged) board_.log(change_code(Signal::Sda, level));
     for (std::uint64_t m = watching_; m != 0; m &= m - 1) {
         bus_[static_cast<std::size_t>(std::countr_zero(m))]->on_edge(Signal::Sda, level);
     }
@@ -292,6 +279,63 @@ void BenchCore::sda_changed(bool level)
     addressing_ = addressing;
     address_ = 0;
     address_bits_ = 0;
+}
+
+// The usual traced bench: one listener that logs, and one port, whose
+// drivers are the adapter signals. Their step goes in one entry with the
+// net that resolves first, or alone if neither moves.
+void BenchCore::settle_stepped(std::uint8_t step)
+{
+    if (board_.scl_.resolve()) {
+        const bool level = board_.scl_.level();
+        board_.log(static_cast<std::uint8_t>(step | change_code(Signal::Scl, level)));
+        scl_changed<Emit::Silent>(level);
+    } else if (board_.sda_.resolve()) {
+        const bool level = board_.sda_.level();
+        board_.log(static_cast<std::uint8_t>(step | change_code(Signal::Sda, level)));
+        sda_changed<Emit::Silent>(level);
+    } else {
+        return board_.log(static_cast<std::uint8_t>(step | kStepNoNet));
+    }
+    settle_nets<Emit::Logged>();
+}
+
+void BenchCore::settle_logged()
+{
+    settle_nets<Emit::Logged>();
+}
+
+void BenchCore::settle_told(unsigned moved)
+{
+    emit_adapter_drivers(moved);
+    settle();
+}
+
+void BenchCore::emit_adapter_drivers(unsigned moved)
+{
+    if ((moved & kDataSclDriver) != 0) board_.emit(Signal::AdapterScl, adapters_pull_scl());
+    if ((moved & kDataSdaDriver) != 0) board_.emit(Signal::AdapterSda, adapters_pull_sda());
+}
+
+void BenchCore::settle()
+{
+    settle_nets<Emit::Told>();
+}
+
+// The address of a transaction, decoded once for every device that awaits
+// it: at its seventh bit the devices it names wake, the others sleep on.
+void BenchCore::take_address_bit(bool sda)
+{
+    address_ = static_cast<std::uint8_t>((address_ << 1) | (sda ? 1 : 0));
+    if (++address_bits_ < kAddressBits) return;
+    for (std::uint64_t m = addressing_; m != 0; m &= m - 1) {
+        const auto i = static_cast<std::size_t>(std::countr_zero(m));
+        BusDevice& device = *bus_[i];
+        if (device.address() != address_) continue;
+        device.address_matched();
+        if (device.awake()) awake_ |= device_bit(i);
+    }
+    addressing_ = 0;
 }
 
 // ---- Time -------------------------------------------------------------------
@@ -352,11 +396,29 @@ void BenchCore::add_listener(SignalListener* listener)
         if (level(static_cast<Signal>(s))) levels |= signal_bit(static_cast<Signal>(s));
     }
     board_.add_listener(listener, levels);
+    refresh_tracing();
 }
 
 void BenchCore::remove_listener(SignalListener* listener)
 {
     board_.remove_listener(listener);
+    refresh_tracing();
+}
+
+// Steps need the one port: with more, an adapter signal is every adapter's
+// drivers together.
+void BenchCore::refresh_tracing()
+{
+    const bool adapter_heard = board_.listened_to(kAdapterSignals);
+    if (board_.logs(kNetSignals | kAdapterSignals) && port_count_ == 1) {
+        tracing_ = Tracing::Steps;
+    } else if (board_.logs(kNetSignals) && !adapter_heard) {
+        tracing_ = Tracing::Logged;
+    } else if (adapter_heard) {
+        tracing_ = Tracing::Told;
+    } else {
+        tracing_ = Tracing::None;
+    }
 }
 
 }  // namespace lptbus::sim::detail

@@ -60,8 +60,9 @@ struct Port {
     PortFitting fitting = PortFitting::Empty;
     std::uint8_t data = 0;
     std::uint8_t control = kControlAtPowerOn;
-    Net::Driver scl;  // this adapter's open-collector stages
-    Net::Driver sda;
+    // This adapter's open-collector stages: kDataSclDriver and
+    // kDataSdaDriver set while they pull their net low.
+    std::uint8_t drivers = 0;
 };
 
 class BenchCore final : private DeviceHost {
@@ -131,17 +132,39 @@ private:
     bool adapters_pull_scl() const;
     bool adapters_pull_sda() const;
     void drive_adapter(Port& port);
-    void move_drivers(Port& port, bool scl_low, bool sda_low);
+    void move_drivers(Port& port, unsigned drive);
     // Out of line, the rare case: the adapter moves a line after releasing
     // SCL while the net is still low.
-    [[gnu::noinline]] void move_drivers_through_held_clock(Port& port, bool scl_low, bool sda_low);
-    // Out of line: an untraced port write never comes here. Tells the
-    // listeners of the adapter's drivers, then settles the nets.
-    [[gnu::noinline]] void settle_told(bool scl_moved, bool sda_moved, bool scl_low, bool sda_low);
-    void emit_adapter_drivers(bool scl_moved, bool sda_moved);
-    void settle();
-    void scl_changed(bool level);
-    void sda_changed(bool level);
+    [[gnu::noinline]] void move_drivers_through_held_clock(Port& port, unsigned drive);
+
+    // How a port write's changes reach the listeners (refresh_tracing).
+    // None: nobody hears the adapter's drivers, and the nets go the general
+    // way (Board::emit_net). Logged: the sole listener logs the nets and
+    // does not hear the drivers. Steps: it logs the drivers too, as adapter
+    // steps. Told: the drivers go the general way.
+    enum class Tracing : std::uint8_t { None, Logged, Steps, Told };
+    void refresh_tracing();
+    // How a net's change reaches the listeners: through the general path,
+    // straight into the sole log, or not at all (logged already).
+    enum class Emit : std::uint8_t { Told, Logged, Silent };
+
+    // Out of line, each its own copy of the nets' settling: an untraced port
+    // write never comes here, and the traced ones save no registers on its
+    // account.
+    [[gnu::noinline]] void settle_stepped(std::uint8_t step);
+    [[gnu::noinline]] void settle_logged();
+    [[gnu::noinline]] void settle_told(unsigned moved);
+    void emit_adapter_drivers(unsigned moved);
+    // Out of line, as the traced settling is: a port write that moves no
+    // net saves no registers for it.
+    [[gnu::noinline]] void settle();
+    // Inlined into each settling: an edge costs no call of the bench's own.
+    template <Emit kEmit>
+    [[gnu::always_inline]] void settle_nets();
+    template <Emit kEmit>
+    [[gnu::always_inline]] void scl_changed(bool level);
+    template <Emit kEmit>
+    [[gnu::always_inline]] void sda_changed(bool level);
     void take_address_bit(bool sda);
     // Out of line: a port access that wakes nobody saves no registers.
     [[gnu::noinline]] void run_events_until(std::uint64_t target);
@@ -163,6 +186,7 @@ private:
     Net::Driver stuck_scl_;  // scl_stuck_low, sda_stuck_low
     Net::Driver stuck_sda_;
     bool monitoring_ = true;
+    Tracing tracing_ = Tracing::None;
     Faults faults_;
 };
 

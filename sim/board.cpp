@@ -31,11 +31,7 @@ void Board::remove_listener(SignalListener* listener)
 
 void Board::choose_sole()
 {
-    constexpr std::uint32_t kStepSignals = signal_bit(Signal::AdapterScl) | signal_bit(Signal::AdapterSda) |
-                                           signal_bit(Signal::Scl) | signal_bit(Signal::Sda);
     sole_ = listeners_.size() == 1 ? listeners_.front() : Listening{nullptr, nullptr, 0};
-    logs_steps_ = sole_.log != nullptr && (sole_.signals & kStepSignals) == kStepSignals;
-    pending_step_ = 0;
 }
 
 void Board::tell(const Listening& listening, std::uint64_t now, Signal signal, bool level)

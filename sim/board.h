@@ -59,13 +59,10 @@ private:
     friend class detail::BenchCore;
 
     // A bus net took up a new level: no check against the level last told.
-    // An adapter step waiting for it goes in the same entry.
     void emit_net(Signal net, bool level)
     {
         if ((heard_ & signal_bit(net)) == 0) return;
-        if (sole_.log == nullptr) return tell_listeners(net, level);
-        log(static_cast<std::uint8_t>(pending_step_ | change_code(net, level)));
-        pending_step_ = 0;
+        log_or_tell(net, level);
     }
     void log_or_tell(Signal signal, bool level)
     {
@@ -77,9 +74,9 @@ private:
     {
         if (sole_.log->append(logged_change(now_, code))) hand_over(sole_);
     }
-    // Whether the sole listener takes the adapter's steps (kAdapterStep) in
-    // its log: it logs, and hears both the adapter's drivers and the nets.
-    bool logs_steps() const { return logs_steps_; }
+    // Whether there is one listener, which logs and hears all of these
+    // signals (signal_bit each): the bench may log them straight.
+    bool logs(std::uint32_t signals) const { return sole_.log != nullptr && (sole_.signals & signals) == signals; }
 
     // Out of line, so that logging for the one listener saves no registers.
     [[gnu::noinline]] void tell_listeners(Signal signal, bool level);
@@ -108,9 +105,6 @@ private:
     Listening sole_{nullptr, nullptr, 0};
     std::uint32_t heard_ = 0;    // signals some listener hears, bit per Signal
     std::uint32_t emitted_ = 0;  // their levels last told to the listeners (not the nets')
-    bool logs_steps_ = false;
-    // An adapter step, logged with the net change it causes (bench_core.cpp).
-    std::uint8_t pending_step_ = 0;
 };
 
 }  // namespace lptbus::sim

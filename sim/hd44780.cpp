@@ -15,6 +15,8 @@ constexpr std::uint8_t kUnconnectedLowHalf = 0x0F;  // DB0-DB3 pulled up inside 
 constexpr std::uint8_t kLowHalf = 0x0F;
 constexpr std::uint8_t kBusyFlag = 0x80;
 constexpr int kFirstLineSignal = static_cast<int>(Signal::E);
+// The display's lines' signals, E to DB7, one bit each.
+constexpr std::uint32_t kLineSignals = ((std::uint32_t{1} << line::kCount) - 1) << kFirstLineSignal;
 
 std::string time_text(std::uint64_t ns)
 {
@@ -85,7 +87,7 @@ void Hd44780::busy_changed()
 
 void Hd44780::emit_lines(std::uint8_t changed)
 {
-    if (changed == 0 || !board().listened_to()) return;
+    if (changed == 0 || !board().listened_to(kLineSignals)) return;
     for (int k = 0; k < line::kCount; ++k) {
         if (((changed >> k) & 1) != 0) {
             board().emit(static_cast<Signal>(kFirstLineSignal + k), ((lines_ >> k) & 1) != 0);

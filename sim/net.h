@@ -31,8 +31,16 @@ public:
         }
     }
 
-    // Whether resolve() will change the level.
-    bool moves() const { return (pulling_ == 0) != level_; }
+    // An output whose owner keeps whether it pulls (the adapter's stages,
+    // two bits of its port): it starts or stops pulling the net low.
+    void pull(bool low)
+    {
+        if (low) {
+            ++pulling_;
+        } else {
+            --pulling_;
+        }
+    }
 
     // Takes up the level the drivers give now; true when it changed.
     bool resolve()

@@ -49,13 +49,6 @@ inline constexpr std::uint32_t kEverySignal = signal_bit(Signal::Count) - 1;
 static_assert(static_cast<int>(Signal::Scl) == 0 && static_cast<int>(Signal::Sda) == 1,
               "an adapter step keeps its net's change in two bits");
 
-// One level change, as a listener hears it.
-struct SignalChange {
-    std::uint64_t time_ns;
-    Signal signal;
-    bool level;
-};
-
 // A change as a log keeps it: its time and its code. A code below
 // kAdapterStep is one signal's change (change_code); with kAdapterStep set
 // it is an adapter step: the adapter's two drivers as a port write moved
@@ -83,6 +76,15 @@ inline constexpr std::uint8_t kStepAdapterSda = 0x10;
 inline constexpr std::uint8_t kAdapterStep = 0x20;        // above every change_code
 inline constexpr std::uint8_t kStepAdapterSdaLow = 0x40;
 inline constexpr std::uint8_t kStepNoNet = 0x80;          // neither net moved
+
+// The code of an adapter step that moves these drivers to these levels
+// (true: pulling low); kStepNet and kStepNoNet are left to the net.
+constexpr std::uint8_t adapter_step(bool scl_moved, bool scl_low, bool sda_moved, bool sda_low)
+{
+    return static_cast<std::uint8_t>(kAdapterStep | (scl_moved ? kStepAdapterScl : 0) |
+                                     (scl_moved && scl_low ? kStepAdapterSclLow : 0) |
+                                     (sda_moved ? kStepAdapterSda : 0) | (sda_moved && sda_low ? kStepAdapterSdaLow : 0));
+}
 
 constexpr LoggedChange logged_change(std::uint64_t time_ns, std::uint8_t code)
 {
@@ -124,8 +126,8 @@ class SignalLog {
 public:
     static constexpr std::size_t kCapacity = 1024;
 
-    SignalLog() : next_(entries_) {}
-    SignalLog(const SignalLog& other) : next_(entries_ + other.size())
+    SignalLog() : next_(entries_), end_(entries_ + kCapacity) {}
+    SignalLog(const SignalLog& other) : next_(entries_ + other.size()), end_(entries_ + kCapacity)
     {
         std::copy_n(other.entries_, other.size(), entries_);
     }
@@ -142,7 +144,7 @@ public:
     bool append(const LoggedChange& change)
     {
         *next_++ = change;
-        return next_ == entries_ + kCapacity;
+        return next_ == end_;
     }
 
     // The changes logged so far, oldest first; the log is empty again (the
@@ -160,6 +162,7 @@ public:
 private:
     LoggedChange entries_[kCapacity];  // written before they are read: left uninitialised
     LoggedChange* next_;  // where the next change goes
+    LoggedChange* end_;   // entries_ + kCapacity, kept: a compare with memory, no address to work out
 };
 
 class SignalListener {

@@ -21,31 +21,54 @@ void TimingMonitor::on_signal(std::uint64_t time_ns, Signal signal, bool level)
     on_signals({&change, 1});
 }
 
-// The hot path: the meter is a local through the batch, its state in
-// registers, and only the nets' edges are looked at.
+// The hot path: the meter is a local through the batch, and only the nets'
+// edges are looked at here. The sink's captures do not leave the loop, so
+// that the meter's fields need not be reloaded after every sample counted.
 void TimingMonitor::on_signals(std::span<const LoggedChange> changes)
 {
     IntervalMeter meter = meter_;
-    const auto measure = [this, &meter](TimingParameter parameter, std::uint64_t ns, std::uint64_t at_ns) {
-        statistics_[index(parameter)].add(ns, SamplePlace{at_ns, meter.transactions()});
-    };
-    const auto edge = [&meter, &measure](std::uint64_t time_ns, Signal signal, bool level) {
-        if (signal == Signal::Scl) {
-            meter.on_scl(time_ns, level, measure);
-        } else if (signal == Signal::Sda) {
-            meter.on_sda(time_ns, level, measure);
-        }
+    TimingStatistic* const statistics = statistics_.data();
+    const auto measure = [statistics, &meter](TimingParameter parameter, std::uint64_t ns, std::uint64_t at_ns) {
+        TimingStatistic& statistic = statistics[index(parameter)];
+        if (!statistic.count(ns)) statistic.add_new(ns, at_ns, meter.transactions());
     };
     for (const LoggedChange& change : changes) {
-        switch (change.code) {
-        case change_code(Signal::Scl, false): meter.on_scl(change.time_ns, false, measure); break;
-        case change_code(Signal::Scl, true): meter.on_scl(change.time_ns, true, measure); break;
-        case change_code(Signal::Sda, false): meter.on_sda(change.time_ns, false, measure); break;
-        case change_code(Signal::Sda, true): meter.on_sda(change.time_ns, true, measure); break;
-        default: for_each_change(change, edge); break;
+        // SCL's edges first: they are most of them.
+        const std::uint8_t code = logged_code(change);
+        if (code <= change_code(Signal::Scl, true)) {
+            if (code == change_code(Signal::Scl, true)) {
+                meter.on_scl(logged_time(change), true, measure);
+            } else {
+                meter.on_scl(logged_time(change), false, measure);
+            }
+        } else if (code <= change_code(Signal::Sda, true)) {
+            if (code == change_code(Signal::Sda, true)) {
+                meter.on_sda(logged_time(change), true, measure);
+            } else {
+                meter.on_sda(logged_time(change), false, measure);
+            }
+        } else {
+            meter_ = meter;
+            on_entry(change);
+            meter = meter_;
         }
     }
     meter_ = meter;
+}
+
+// Any other entry: an adapter step or another signal's change.
+void TimingMonitor::on_entry(const LoggedChange& change)
+{
+    const auto measure = [this](TimingParameter parameter, std::uint64_t ns, std::uint64_t at_ns) {
+        statistics_[index(parameter)].add(ns, SamplePlace{at_ns, meter_.transactions()});
+    };
+    for_each_change(change, [this, &measure](std::uint64_t time_ns, Signal signal, bool level) {
+        if (signal == Signal::Scl) {
+            meter_.on_scl(time_ns, level, measure);
+        } else if (signal == Signal::Sda) {
+            meter_.on_sda(time_ns, level, measure);
+        }
+    });
 }
 
 void TimingMonitor::on_missed_stretch(std::uint64_t time_ns)

@@ -78,6 +78,9 @@ private:
         if (!log_.empty()) const_cast<TimingMonitor*>(this)->on_signals(log_.take());
     }
 
+    // Out of line: an entry that is not an edge of a net alone.
+    [[gnu::noinline]] void on_entry(const LoggedChange& change);
+
     static constexpr std::size_t index(TimingParameter parameter)
     {
         return static_cast<std::size_t>(parameter);

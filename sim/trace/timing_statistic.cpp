@@ -11,32 +11,33 @@ TimingStatistic::Bin& TimingStatistic::bin_of(std::uint64_t value_ns) const
                              [](const Bin& bin, std::uint64_t value) { return bin.value_ns < value; });
 }
 
-void TimingStatistic::fold(Slot& slot) const
+void TimingStatistic::fold(std::size_t slot) const
 {
-    if (slot.samples == 0) return;
-    bin_of(slot.value_ns).samples += slot.samples;
-    count_ += slot.samples;
-    slot.samples = 0;
+    std::uint64_t& samples = slot_samples_[slot];
+    if (samples == 0) return;
+    bin_of(slot_values_[slot]).samples += samples;
+    count_ += samples;
+    samples = 0;
 }
 
 void TimingStatistic::fold() const
 {
-    for (Slot& slot : slots_) fold(slot);
+    for (std::size_t slot = 0; slot < kSlots; ++slot) fold(slot);
 }
 
-// The slot's value goes into the histogram and this one takes its place; a
-// value never seen gets a bin, numbered by the samples before it.
-void TimingStatistic::add_to_slot(Slot& slot, std::uint64_t value_ns, const SamplePlace& place)
+void TimingStatistic::add_new(std::uint64_t value_ns, std::uint64_t at_ns, std::uint64_t transaction)
 {
+    const std::size_t slot = slot_of(value_ns);
     fold(slot);
     const auto at = std::lower_bound(bins_.begin(), bins_.end(), value_ns,
                                      [](const Bin& bin, std::uint64_t value) { return bin.value_ns < value; });
     if (at == bins_.end() || at->value_ns != value_ns) {
         std::uint64_t before = count_;
-        for (const Slot& s : slots_) before += s.samples;
-        bins_.insert(at, Bin{value_ns, 0, before, place});
+        for (const std::uint64_t samples : slot_samples_) before += samples;
+        bins_.insert(at, Bin{value_ns, 0, before, SamplePlace{at_ns, transaction}});
     }
-    slot = Slot{value_ns, 1};
+    slot_values_[slot] = value_ns;
+    slot_samples_[slot] = 1;
 }
 
 std::uint64_t TimingStatistic::typical_ns() const

@@ -34,12 +34,24 @@ public:
 
     void add(std::uint64_t value_ns, const SamplePlace& place)
     {
-        Slot& slot = slots_[slot_of(value_ns)];
-        if (slot.value_ns == value_ns) {
-            ++slot.samples;
-            return;
-        }
-        add_to_slot(slot, value_ns, place);
+        if (!count(value_ns)) add_new(value_ns, place);
+    }
+    // The usual sample, a value its slot holds: counted, and true. Where
+    // it was measured matters only for the others, which go to add_new.
+    bool count(std::uint64_t value_ns)
+    {
+        const std::size_t slot = slot_of(value_ns);
+        if (slot_values_[slot] != value_ns) return false;
+        ++slot_samples_[slot];
+        return true;
+    }
+    // Out of line: a value its slot does not hold. The slot's value goes
+    // into the histogram and this one takes its place; a value never seen
+    // gets a bin, numbered by the samples before it.
+    [[gnu::noinline]] void add_new(std::uint64_t value_ns, std::uint64_t at_ns, std::uint64_t transaction);
+    void add_new(std::uint64_t value_ns, const SamplePlace& place)
+    {
+        add_new(value_ns, place.time_ns, place.transaction);
     }
 
     std::uint64_t count() const { return (fold(), count_); }
@@ -53,30 +65,34 @@ public:
     const std::vector<Bin>& bins() const { return (fold(), bins_); }
 
 private:
-    struct Slot {
-        std::uint64_t value_ns = std::numeric_limits<std::uint64_t>::max();  // no interval is this long
-        std::uint64_t samples = 0;  // not yet in the histogram
-    };
     static constexpr unsigned kSlotBits = 5;
+    static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
+    using SlotValues = std::array<std::uint64_t, kSlots>;
+    static constexpr SlotValues kNoValues = [] {
+        SlotValues values{};
+        values.fill(std::numeric_limits<std::uint64_t>::max());  // no interval is this long
+        return values;
+    }();
 
-    // Fibonacci hashing: the intervals of a bus are mostly multiples of one
-    // access time, which it spreads over the slots.
+    // Fibonacci hashing of the low 32 bits (a multiply by an immediate):
+    // the intervals of a bus are mostly multiples of one access time, which
+    // it spreads over the slots.
     static std::size_t slot_of(std::uint64_t value_ns)
     {
-        constexpr std::uint64_t kGoldenRatio = 0x9E3779B97F4A7C15;
-        return static_cast<std::size_t>((value_ns * kGoldenRatio) >> (64 - kSlotBits));
+        constexpr std::uint32_t kGoldenRatio = 0x9E3779B9;
+        return (static_cast<std::uint32_t>(value_ns) * kGoldenRatio) >> (32 - kSlotBits);
     }
 
-    // Out of line: a value the slot does not hold.
-    [[gnu::noinline]] void add_to_slot(Slot& slot, std::uint64_t value_ns, const SamplePlace& place);
     Bin& bin_of(std::uint64_t value_ns) const;
     void fold() const;
-    void fold(Slot& slot) const;
+    void fold(std::size_t slot) const;
 
     // Folded in when read: the histogram is what was counted, whatever
-    // const says.
+    // const says. A slot's value and its count are in two arrays, each
+    // reached with the slot's number as a scaled index.
     mutable std::vector<Bin> bins_;
-    mutable std::array<Slot, std::size_t{1} << kSlotBits> slots_{};
+    mutable SlotValues slot_values_ = kNoValues;
+    mutable std::array<std::uint64_t, kSlots> slot_samples_{};  // not yet in the histogram
     mutable std::uint64_t count_ = 0;  // samples in the histogram
 };
 
