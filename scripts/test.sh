@@ -25,6 +25,9 @@ bash scripts/kernel-test.sh build/release
 echo "=== packages ==="
 bash scripts/package-test.sh
 
+# Under Wine a test program now and then fails to start: it ends at once,
+# with no output. The mingw64 test preset runs a failed test once more, so a
+# test fails the run only when it fails twice.
 # One wineserver serves every Windows program of the run (a start then costs
 # milliseconds, not seconds); it goes when the run ends, however it ends.
 echo "=== windows ==="
