@@ -1,8 +1,10 @@
 #include "bench_handle.h"
 
 #include <array>
+#include <limits>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 #include "guarded_services.h"
 
@@ -22,20 +24,24 @@ std::string pins_refused(int address)
 
 }  // namespace
 
-BenchHandle::BenchHandle(const std::string& options)
+namespace {
+
+// The bench the options describe, or std::invalid_argument with the bench
+// library's reason.
+lptbus::VirtualBench bench_from(const std::string& options)
 {
-    // The bench has been switched on for a while, as real hardware has when
-    // a script starts: the display's power-on reset is over.
-    if (lptbus_bench_create(options.c_str(), &bench_) != LPTBUS_OK) {
-        throw std::invalid_argument(lptbus_bench_error());
-    }
+    auto bench = lptbus::VirtualBench::create(options);
+    if (!bench) throw std::invalid_argument(lptbus::VirtualBench::last_error());
+    return std::move(*bench);
 }
 
-BenchHandle::~BenchHandle()
-{
-    detach();
-    lptbus_bench_destroy(bench_);
-}
+}  // namespace
+
+// The bench has been switched on for a while, as real hardware has when a
+// script starts: the display's power-on reset is over.
+BenchHandle::BenchHandle(const std::string& options) : bench_(bench_from(options)) {}
+
+BenchHandle::~BenchHandle() { detach(); }
 
 void BenchHandle::attach()
 {
@@ -43,7 +49,7 @@ void BenchHandle::attach()
     lptbus_platform services{};
     unsigned long long (*bench_clock)(void*) = nullptr;
     void* bench_clock_context = nullptr;
-    lptbus_bench_services(bench_, &services, &bench_clock, &bench_clock_context);
+    lptbus_bench_services(bench_.handle(), &services, &bench_clock, &bench_clock_context);
     // Python's services go in front of the bench's: they let Ctrl-C in and
     // keep the console text, which the bench records too.
     GuardedServices::instance().wrap(services, true);
@@ -65,11 +71,8 @@ void BenchHandle::detach()
 
 std::vector<BusEventRow> BenchHandle::events() const
 {
-    std::vector<lptbus_bench_event> events(lptbus_bench_events(bench_, nullptr, 0));
-    events.resize(lptbus_bench_events(bench_, events.data(), events.size()));
     std::vector<BusEventRow> rows;
-    rows.reserve(events.size());
-    for (const lptbus_bench_event& event : events) {
+    for (const lptbus_bench_event& event : bench_.events()) {
         const auto kind = static_cast<std::size_t>(event.kind);
         rows.emplace_back(kind < kEventNames.size() ? kEventNames[kind] : "unknown", event.byte, event.time_ns);
     }
@@ -78,28 +81,26 @@ std::vector<BusEventRow> BenchHandle::events() const
 
 int BenchHandle::pins(int address) const
 {
-    const int levels = lptbus_bench_pins(bench_, address);
-    if (levels < 0) throw std::invalid_argument(pins_refused(address));
-    return levels;
+    const auto levels = bench_.pins(address);
+    if (!levels) throw std::invalid_argument(pins_refused(address));
+    return *levels;
 }
 
 void BenchHandle::set_pins_pulled(int address, int mask)
 {
-    if (lptbus_bench_pull_pins(bench_, address, mask) != LPTBUS_OK) {
+    if (mask < 0 || mask > std::numeric_limits<std::uint8_t>::max() || !bench_.pull_pins(address, static_cast<std::uint8_t>(mask))) {
         throw std::invalid_argument(pins_refused(address).append(", or the mask is not 0-255"));
     }
 }
 
 void BenchHandle::set_faults(const std::string& faults)
 {
-    if (lptbus_bench_set_faults(bench_, faults.c_str()) != LPTBUS_OK) {
-        throw std::invalid_argument(lptbus_bench_error());
-    }
+    if (!bench_.set_faults(faults)) throw std::invalid_argument(lptbus::VirtualBench::last_error());
 }
 
 void BenchHandle::start_trace(const std::string& path)
 {
-    if (lptbus_bench_start_vcd(bench_, path.c_str()) != LPTBUS_OK) {
+    if (!bench_.start_vcd(path)) {
         throw std::runtime_error(std::string("cannot write the trace to ").append(path));
     }
 }
@@ -115,14 +116,6 @@ std::vector<DeviceTypeRow> BenchHandle::device_types()
         rows.emplace_back(name, description, lowest, highest);
     }
     return rows;
-}
-
-std::string BenchHandle::text(TextFunction get) const
-{
-    // std::string keeps room for the terminating NUL past size().
-    std::string whole(get(bench_, nullptr, 0), '\0');
-    get(bench_, whole.data(), whole.size() + 1);
-    return whole;
 }
 
 }  // namespace lptbus::python

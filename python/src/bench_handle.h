@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "lptbus_bench.h"
+#include "lptbus_bench.hpp"
 
 namespace lptbus::python {
 
@@ -33,30 +33,27 @@ public:
     void detach();
 
     std::vector<BusEventRow> events() const;
-    void clear_events() { lptbus_bench_clear_events(bench_); }
-    std::string picture() const { return text(lptbus_bench_picture); }
-    std::string svg() const { return text(lptbus_bench_svg); }
-    std::string console() const { return text(lptbus_bench_console); }
+    void clear_events() { bench_.clear_events(); }
+    std::string picture() const { return bench_.picture(); }
+    std::string svg() const { return bench_.svg(); }
+    std::string console() const { return bench_.console(); }
     // std::invalid_argument when no expander is fitted at the address.
     int pins(int address) const;
     void set_pins_pulled(int address, int mask);
-    std::uint64_t now_ns() const { return lptbus_bench_time_ns(bench_); }
-    std::uint64_t accesses() const { return lptbus_bench_accesses(bench_); }
+    std::uint64_t now_ns() const { return bench_.time_ns(); }
+    std::uint64_t accesses() const { return bench_.accesses(); }
     // Fault words as lptbus_bench_set_faults takes them; std::invalid_argument.
     void set_faults(const std::string& faults);
 
     // Records every signal into a VCD file until stop_trace() or detach();
     // std::runtime_error when the file cannot be written.
     void start_trace(const std::string& path);
-    void stop_trace() { lptbus_bench_stop_vcd(bench_); }
+    void stop_trace() { bench_.stop_vcd(); }
 
     static std::vector<DeviceTypeRow> device_types();
 
 private:
-    using TextFunction = size_t (*)(const lptbus_bench*, char*, size_t);
-    std::string text(TextFunction get) const;
-
-    lptbus_bench* bench_ = nullptr;
+    lptbus::VirtualBench bench_;
     bool attached_ = false;
     unsigned long long (*found_clock_)(void*) = nullptr;  // the library's clock before attach()
     void* found_clock_context_ = nullptr;
