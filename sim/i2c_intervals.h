@@ -58,9 +58,21 @@ public:
     // ignored. Always inlined: a caller that runs a batch of edges keeps
     // the meter's state in registers.
     template <typename Sink>
-    [[gnu::always_inline]] void on_scl(std::uint64_t time_ns, bool level, Sink&& sink);
+    [[gnu::always_inline]] void on_scl(std::uint64_t time_ns, bool level, Sink&& sink)
+    {
+        if (level != scl_) on_scl_change(time_ns, level, sink);
+    }
     template <typename Sink>
-    [[gnu::always_inline]] void on_sda(std::uint64_t time_ns, bool level, Sink&& sink);
+    [[gnu::always_inline]] void on_sda(std::uint64_t time_ns, bool level, Sink&& sink)
+    {
+        if (level != sda_) on_sda_change(time_ns, level, sink);
+    }
+    // The same for a caller that knows the net moved: a bench's log holds
+    // only the levels its nets resolved to when they changed.
+    template <typename Sink>
+    [[gnu::always_inline]] void on_scl_change(std::uint64_t time_ns, bool level, Sink&& sink);
+    template <typename Sink>
+    [[gnu::always_inline]] void on_sda_change(std::uint64_t time_ns, bool level, Sink&& sink);
 
     // The same, the intervals handed back together.
     Intervals on_scl(std::uint64_t time_ns, bool level);
@@ -100,11 +112,8 @@ private:
 };
 
 template <typename Sink>
-inline void IntervalMeter::on_scl(std::uint64_t time_ns, bool level, Sink&& sink)
+inline void IntervalMeter::on_scl_change(std::uint64_t time_ns, bool level, Sink&& sink)
 {
-    if (level == scl_) {
-        return;
-    }
     scl_ = level;
     const bool busy = state_ == BusState::Busy;
     if (level) {
@@ -139,11 +148,8 @@ inline void IntervalMeter::on_scl(std::uint64_t time_ns, bool level, Sink&& sink
 }
 
 template <typename Sink>
-inline void IntervalMeter::on_sda(std::uint64_t time_ns, bool level, Sink&& sink)
+inline void IntervalMeter::on_sda_change(std::uint64_t time_ns, bool level, Sink&& sink)
 {
-    if (level == sda_) {
-        return;
-    }
     sda_ = level;
     if (scl_) {
         condition_while_high_ = true;

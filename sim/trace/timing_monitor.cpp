@@ -16,13 +16,14 @@ TimingMonitor::TimingMonitor(bool scl, bool sda) : meter_(scl, sda) {}
 
 void TimingMonitor::on_signal(std::uint64_t time_ns, Signal signal, bool level)
 {
+    // From anyone: a "change" to the level a net has is let through.
     catch_up();
-    const LoggedChange change = logged_change(time_ns, change_code(signal, level));
-    on_signals({&change, 1});
+    on_entry(logged_change(time_ns, change_code(signal, level)));
 }
 
 // The hot path: the meter is a local through the batch, and only the nets'
-// edges are looked at here. The sink's captures do not leave the loop, so
+// edges are looked at here, each a change: the bench logs a net when it
+// resolves to the other level. The sink's captures do not leave the loop, so
 // that the meter's fields need not be reloaded after every sample counted.
 void TimingMonitor::on_signals(std::span<const LoggedChange> changes)
 {
@@ -37,15 +38,15 @@ void TimingMonitor::on_signals(std::span<const LoggedChange> changes)
         const std::uint8_t code = logged_code(change);
         if (code <= change_code(Signal::Scl, true)) {
             if (code == change_code(Signal::Scl, true)) {
-                meter.on_scl(logged_time(change), true, measure);
+                meter.on_scl_change(logged_time(change), true, measure);
             } else {
-                meter.on_scl(logged_time(change), false, measure);
+                meter.on_scl_change(logged_time(change), false, measure);
             }
         } else if (code <= change_code(Signal::Sda, true)) {
             if (code == change_code(Signal::Sda, true)) {
-                meter.on_sda(logged_time(change), true, measure);
+                meter.on_sda_change(logged_time(change), true, measure);
             } else {
-                meter.on_sda(logged_time(change), false, measure);
+                meter.on_sda_change(logged_time(change), false, measure);
             }
         } else {
             meter_ = meter;
@@ -56,7 +57,8 @@ void TimingMonitor::on_signals(std::span<const LoggedChange> changes)
     meter_ = meter;
 }
 
-// Any other entry: an adapter step or another signal's change.
+// Any other entry: an adapter step or another signal's change, or a change
+// told one at a time.
 void TimingMonitor::on_entry(const LoggedChange& change)
 {
     const auto measure = [this](TimingParameter parameter, std::uint64_t ns, std::uint64_t at_ns) {
