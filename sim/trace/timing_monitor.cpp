@@ -16,7 +16,8 @@ TimingMonitor::TimingMonitor(bool scl, bool sda) : meter_(scl, sda) {}
 
 void TimingMonitor::on_signal(std::uint64_t time_ns, Signal signal, bool level)
 {
-    // From anyone: a "change" to the level a net has is let through.
+    // Told by anyone, so checked: a "change" to the level a net already
+    // has is ignored.
     catch_up();
     on_entry(logged_change(time_ns, change_code(signal, level)));
 }
