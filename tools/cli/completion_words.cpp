@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstddef>
 
+#include <CLI/CLI.hpp>
+
 #include "display/lcd_choice.h"
 #include "session/device_list.h"
 #include "sim/config.h"

@@ -3,7 +3,7 @@
 // wrapped at 80 columns.
 #pragma once
 
-#include <CLI/CLI.hpp>
+#include "cli/cli_types.h"
 
 namespace lptbus::tool {
 

@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include <CLI/CLI.hpp>
+
 #include "cli/numbers.h"
 #include "display/lcd_choice.h"
 #include "hardware/io_choice.h"

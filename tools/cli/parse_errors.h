@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include <CLI/CLI.hpp>
+#include "cli/cli_types.h"
 
 namespace lptbus::tool {
 

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include <CLI/CLI.hpp>
+#include "cli/cli_types.h"
 
 #include "session/backend.h"
 #include "session/session.h"

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
 #include "bus/expander_address.h"
 #include "bus/messages.h"
 #include "cli/errors.h"

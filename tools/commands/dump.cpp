@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
 #include "bus/messages.h"
 #include "cli/errors.h"
 #include "cli/numbers.h"

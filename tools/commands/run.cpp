@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
 #include "cli/errors.h"
 #include "cli/help_format.h"
 #include "cli/options.h"

@@ -3,6 +3,8 @@
 #include <optional>
 #include <ostream>
 
+#include <CLI/CLI.hpp>
+
 #include "bus/messages.h"
 #include "cli/errors.h"
 #include "cli/numbers.h"

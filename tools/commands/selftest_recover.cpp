@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include <CLI/CLI.hpp>
+
 #include "bus/clock_stretch.h"
 #include "cli/errors.h"
 #include "cli/numbers.h"

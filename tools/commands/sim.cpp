@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
 #if defined(_WIN32)
 #  include <random>
 #  include <windows.h>

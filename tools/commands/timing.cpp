@@ -7,6 +7,8 @@
 #include <ostream>
 #include <string>
 
+#include <CLI/CLI.hpp>
+
 #include "cli/errors.h"
 #include "commands/commands.h"
 #include "output/progress.h"

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
 #include "bus/messages.h"
 #include "bus/transfer_words.h"
 #include "cli/errors.h"

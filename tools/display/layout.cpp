@@ -1,5 +1,7 @@
 #include "display/layout.h"
 
+#include <CLI/CLI.hpp>
+
 #include "cli/numbers.h"
 #include "lcd/geometry.h"
 

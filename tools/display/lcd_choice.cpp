@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 
+#include <CLI/CLI.hpp>
+
 #include "bus/expander_address.h"
 #include "cli/numbers.h"
 #include "lptbus.h"

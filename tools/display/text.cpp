@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
 #include "cli/numbers.h"
 #include "lptbus.h"
 

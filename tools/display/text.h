@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include <CLI/CLI.hpp>
+#include "cli/cli_types.h"
 
 #include "script/lines.h"
 #include "sim/render/escapes.h"

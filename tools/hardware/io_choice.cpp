@@ -1,5 +1,7 @@
 #include "hardware/io_choice.h"
 
+#include <CLI/CLI.hpp>
+
 namespace lptbus::tool {
 
 namespace {

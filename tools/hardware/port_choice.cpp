@@ -1,5 +1,7 @@
 #include "hardware/port_choice.h"
 
+#include <CLI/CLI.hpp>
+
 #include "cli/numbers.h"
 #include "port/selection.h"
 

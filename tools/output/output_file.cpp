@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
 #include "cli/errors.h"
 #include "output/temporary_files.h"
 

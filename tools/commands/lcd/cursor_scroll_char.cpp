@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
 #include "cli/errors.h"
 #include "cli/numbers.h"
 #include "commands/lcd/cursor_scroll_char.h"

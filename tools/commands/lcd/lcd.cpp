@@ -6,6 +6,8 @@
 #include <ostream>
 #include <string>
 
+#include <CLI/CLI.hpp>
+
 #include "bus/expander_address.h"
 #include "cli/errors.h"
 #include "cli/numbers.h"

@@ -1,6 +1,8 @@
 #include <memory>
 #include <string>
 
+#include <CLI/CLI.hpp>
+
 #include "cli/errors.h"
 #include "commands/lcd/show.h"
 #include "output/output_file.h"
