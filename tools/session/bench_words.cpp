@@ -6,14 +6,24 @@ namespace lptbus::tool {
 
 namespace {
 
+// The words are built by appending: GCC 12 at -O3 mistakes a literal put
+// before a temporary string for an overlapping copy.
+void separate(std::string& words)
+{
+    if (!words.empty()) words += ' ';
+}
+
 void add(std::string& words, std::string_view name, const std::string& value)
 {
-    words += (words.empty() ? "" : " ") + std::string(name) + " " + sim::quote_word(value);
+    separate(words);
+    words.append(name).append(" ").append(sim::quote_word(value));
 }
 
 void add_flag(std::string& words, std::string_view name, bool set)
 {
-    if (set) words += (words.empty() ? "" : " ") + std::string(name);
+    if (!set) return;
+    separate(words);
+    words += name;
 }
 
 }  // namespace
