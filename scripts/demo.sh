@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Quick start: install what is missing, build, and run the demo on the
-# virtual bench. Extra arguments go to the tool, e.g. --trace demo.vcd.
+# Quick start: install what the tool's build needs, build the tool, and run
+# the demo on the virtual bench. Extra arguments go to the tool, e.g.
+# --trace demo.vcd.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/ensure-deps.sh
-cmake --preset default >/dev/null
-cmake --build --preset default --target lptbus_tool >/dev/null
-exec build/default/tools/lptbus --sim demo "$@"
+scripts/ensure-deps.sh build
+cmake --preset demo >/dev/null
+cmake --build --preset demo --target lptbus_tool >/dev/null
+exec build/demo/tools/lptbus --sim demo "$@"

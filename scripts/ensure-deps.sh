@@ -1,19 +1,41 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the tool need, where
-# they are missing. Safe to run again: it does nothing when all are there.
+# Installs the Debian packages that a part of the work needs, where they are
+# missing. Safe to run again: it does nothing when all are there.
+#
+#   scripts/ensure-deps.sh [SET...]    (no set: every set)
+#
+#   build     the library, the bench and the tool (what the demo needs)
+#   test      the test suite, the benchmarks, the fuzzer and the Python package
+#   kernel    a real Linux kernel under QEMU
+#   packages  building and checking the Debian packages
+#   windows   the MinGW-w64 builds and Wine to run them
 set -euo pipefail
 
-packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-  sigrok-cli libxml2-utils python3 valgrind
-  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine64
-  libedit-dev help2man groff-base
-  pybind11-dev python3-pybind11 python3-pytest python3-setuptools python3-wheel
-  python3-pip python3-venv
-  qemu-system-x86 linux-image-amd64 busybox-static cpio xz-utils
-  build-essential dpkg-dev debhelper dh-python python3-dev lintian
+declare -A sets=(
+  [build]="cmake ninja-build g++ pkg-config libcli11-dev libedit-dev help2man ccache"
+  [test]="clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
+          sigrok-cli libxml2-utils python3 valgrind groff-base
+          pybind11-dev python3-pybind11 python3-pytest python3-setuptools
+          python3-wheel python3-pip python3-venv"
+  [kernel]="qemu-system-x86 linux-image-amd64 busybox-static cpio xz-utils"
+  [packages]="build-essential dpkg-dev debhelper dh-python python3-dev lintian"
+  [windows]="g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine64"
 )
+all_sets=(build test kernel packages windows)
+
+wanted=("$@")
+if ((${#wanted[@]} == 0)); then
+  wanted=("${all_sets[@]}")
+fi
+packages=()
+for set in "${wanted[@]}"; do
+  if [[ -z ${sets[$set]+set} ]]; then
+    echo "ensure-deps: no set '$set' (sets: ${all_sets[*]})" >&2
+    exit 2
+  fi
+  read -r -d '' -a members <<<"${sets[$set]}" || true
+  packages+=("${members[@]}")
+done
 
 missing=()
 for package in "${packages[@]}"; do
