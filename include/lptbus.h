@@ -253,12 +253,16 @@ LPTBUS_API int iic_read_byte(int ack);
 
 /* Writes the low 8 bits of data to the pins. Returns 1 when the address and
  * the data byte were both acknowledged, else 0; a failed write ends without
- * STOP (the next START closes it). */
+ * STOP (the next START closes it). These two calls make their accesses as
+ * they always have; with SCL read back (see lptbus_set_clock_stretching)
+ * they also return 0 when SDA read low as their START began: a slave still
+ * sending held it, no START reached the bus, and what read as acknowledges
+ * were its bits. lptbus_i2c_transfer frees such a bus first. */
 LPTBUS_API int iic_tx_pcf8574(int data, int sub_address);
 /* Reads the pins, always ending with STOP. Returns 1 when the address was
  * acknowledged and the pins read, else 0 (also when a device held SCL past
- * the clock-stretch bound in the data byte); *value receives the pins
- * (0..255), or 0. */
+ * the clock-stretch bound in the data byte, or SDA before the START);
+ * *value receives the pins (0..255), or 0. */
 LPTBUS_API int _iic_rx_pcf8574(int *value, int sub_address);
 /* Reads the pins. Returns them, or 0 without acknowledge: a missing expander
  * looks like one whose pins all read low. */
@@ -428,13 +432,21 @@ LPTBUS_API const char *lptbus_port_name(void);
  * device that answers a quick read by sending a 0 first holds SDA low, so its
  * byte is then clocked out and refused, and the bus is free again.
  *
+ * Before its START the transfer releases both lines and reads them: the bus
+ * must be free. A slave that still holds SDA low (one reset in the middle of
+ * a read, or addressed for a read by stray bytes) gets clock pulses and a
+ * STOP, as lptbus_i2c_recover gives them; while it holds SDA no START could
+ * be made, and no device would hear the transfer.
+ *
  * The transfer stops at the first failure and leaves the bus released with a
  * STOP, where SCL allows one. It returns LPTBUS_OK or a negative code:
  * LPTBUS_ERROR_NACK_ADDRESS, LPTBUS_ERROR_NACK_DATA, LPTBUS_ERROR_TIMEOUT,
- * LPTBUS_ERROR_NOT_OPEN, or LPTBUS_ERROR_ARGUMENT for a message list the
- * library cannot send (an address above 0x7F, a flag other than
- * LPTBUS_I2C_READ, a null buffer with a non-zero length, a negative count);
- * nothing reaches the port then, and `where` names the first such message. */
+ * LPTBUS_ERROR_SDA_HELD (nine pulses did not free SDA, or a slave held it
+ * before a repeated START), LPTBUS_ERROR_NOT_OPEN, or LPTBUS_ERROR_ARGUMENT
+ * for a message list the library cannot send (an address above 0x7F, a flag
+ * other than LPTBUS_I2C_READ, a null buffer with a non-zero length, a
+ * negative count); nothing reaches the port then, and `where` names the
+ * first such message. */
 #define LPTBUS_I2C_READ 0x0001 /* flags: the message reads from the device */
 #define LPTBUS_I2C_ADDRESS_MAX 0x7F   /* the highest 7-bit address */
 #define LPTBUS_I2C_LENGTH_MAX  0xFFFF /* the longest message: lptbus_i2c_msg::len is 16 bits */
@@ -534,7 +546,9 @@ LPTBUS_API int lptbus_i2c_recover(int selector, lptbus_i2c_recovery *result);
  *
  * Results: LPTBUS_OK, or LPTBUS_ERROR_NACK_ADDRESS (no expander at the
  * address), LPTBUS_ERROR_NACK_DATA, LPTBUS_ERROR_TIMEOUT (a stuck clock, or a
- * display whose busy flag stayed set), LPTBUS_ERROR_NOT_OPEN,
+ * display whose busy flag stayed set), LPTBUS_ERROR_SDA_HELD (a device held
+ * SDA low through the pulses that free the bus before each call's START, as
+ * for lptbus_i2c_transfer), LPTBUS_ERROR_NOT_OPEN,
  * LPTBUS_ERROR_ARGUMENT (nothing reaches the port then). A transfer stops at
  * its first failure with a STOP. */
 

@@ -61,8 +61,9 @@ def test_a_bus_without_the_clock_read_back_saves_a_read_per_clock():
             costs[honoured] = bench.accesses - before
             assert bench.transactions[-1].data == b"\x5A"
     # START, two bytes of nine clocks and STOP: a status read fewer for each
-    # of the 20 clocks (the acknowledges are still read).
-    assert costs[True] - costs[False] == 20
+    # of the 20 clocks (the acknowledges are still read), but for the one
+    # before the START that sees the bus free.
+    assert costs[True] - costs[False] == 19
     with lptbus.Bench(), lptbus.open() as bus:
         assert bus.clock_stretching, "closing the bus turned it back on"
         bus.clock_stretching = False

@@ -1,5 +1,6 @@
 #include "i2c/bus.h"
 
+#include "i2c/clearing.h"
 #include "i2c/lines.h"
 #include "i2c/steps.h"
 #include "i2c/timing.h"
@@ -15,7 +16,16 @@ Result start(Lines &lines)
     // Idle (both lines released), or SCL held low by us inside a transaction.
     lines.release_sda();  // SDA high before SCL rises: its fall is then a START
     lines.wait(kSetupData);
-    if (raise_scl(lines) == kSclHeldLow) return Result::ClockTimeout;
+    const int status = raise_scl(lines);
+    if (status == kSclHeldLow) return Result::ClockTimeout;
+    const Result made = start_condition(lines);
+    // A slave holding SDA low takes the fall for none of its business.
+    return status != kSclNotReadBack && (status & port::kStatusSdaLow) != 0 ? Result::SdaHeld : made;
+}
+
+Result start_condition(Lines &lines)
+{
+    // SCL and SDA high.
     lines.wait(kSetupStart);
     lines.pull_sda_low();  // SDA falls while SCL is high: START
     lines.wait(kHoldStart);
@@ -86,6 +96,12 @@ Result start()
 {
     auto lines = open_lines();
     return lines ? steps::start(*lines) : Result::NoPort;
+}
+
+Result begin()
+{
+    auto lines = open_lines();
+    return lines ? steps::begin(*lines) : Result::NoPort;
 }
 
 Result stop()

@@ -13,6 +13,7 @@ enum class Result : std::uint8_t {
     Nack,          // a sent byte found SDA high in the ninth clock
     ClockTimeout,  // a slave held SCL low past the wait bound; the operation stopped there
     NoPort,        // no port open: nothing reached the port
+    SdaHeld,       // a START found SDA held low by a slave: no START reached the bus
 };
 
 struct Received {
@@ -20,8 +21,17 @@ struct Received {
     int byte;       // 0..255 when Ok, else 0
 };
 
-// START. Leaves SCL and SDA pulled low.
+// START. Leaves SCL and SDA pulled low. SdaHeld when, with SCL read back
+// high, SDA read low: a slave still sending holds it, the fall of SDA is no
+// START, and no slave hears what follows. The steps are made all the same.
 Result start();
+
+// The first START of a transaction, on a bus that must be free: both lines
+// released and read. A slave that still holds SDA low gets clock pulses
+// until it lets go and a STOP (at most nine, as lptbus_i2c_recover gives);
+// SdaHeld when it never does, ClockTimeout when SCL stays low. Leaves SCL and
+// SDA pulled low after the START.
+Result begin();
 
 // STOP. Leaves both lines released.
 Result stop();

@@ -2,9 +2,9 @@
 
 #include <optional>
 
+#include "i2c/clearing.h"
 #include "i2c/lines.h"
 #include "i2c/steps.h"
-#include "i2c/timing.h"
 #include "port/probe.h"
 #include "port/selection.h"
 
@@ -35,32 +35,7 @@ lptbus_i2c_recovery recover_on(Lines &lines)
         return found;
     }
     if (lines.sda_is_high()) return found;
-
-    while (found.released == 0 && found.clocks < LPTBUS_RECOVERY_CLOCKS) {
-        ++found.clocks;
-        // SCL high, SDA released but held low: one more bit for the slave.
-        lines.pull_scl_low();
-        lines.wait(timing::kLow);
-        if (steps::raise_scl(lines) == steps::kSclHeldLow) {
-            found.state = LPTBUS_BUS_SCL_HELD;
-            return found;
-        }
-        if (lines.sda_is_high()) found.released = found.clocks;
-    }
-    if (found.released == 0) {
-        found.state = LPTBUS_BUS_SDA_HELD;
-        return found;
-    }
-
-    // SCL and SDA high. SDA may only fall for the STOP while SCL is low.
-    lines.pull_scl_low();
-    lines.wait(timing::kHoldData);
-    if (steps::stop(lines) == Result::ClockTimeout) {
-        lines.release_sda();
-        found.state = LPTBUS_BUS_SCL_HELD;
-        return found;
-    }
-    found.state = lines.sda_is_high() ? LPTBUS_BUS_FREED : LPTBUS_BUS_SDA_HELD;
+    steps::clock_out(lines, found);
     return found;
 }
 

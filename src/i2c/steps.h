@@ -37,6 +37,8 @@ constexpr int kSclNotReadBack = -2;
 }
 
 Result start(Lines &lines);
+// The START itself, on a bus whose lines both read high.
+Result start_condition(Lines &lines);
 Result stop(Lines &lines);
 Result send_byte(Lines &lines, int byte);
 Received read_byte(Lines &lines, bool acknowledge);

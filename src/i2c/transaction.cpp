@@ -1,6 +1,7 @@
 #include "i2c/transaction.h"
 
 #include "i2c/address_byte.h"
+#include "i2c/clearing.h"
 #include "i2c/steps.h"
 #include "i2c/timing.h"
 
@@ -11,7 +12,8 @@ using namespace timing;
 Result Transaction::start(int address, bool read)
 {
     if (!lines_) return Result::NoPort;
-    const Result started = steps::start(*lines_);
+    const Result started = begun_ ? steps::start(*lines_) : steps::begin(*lines_);
+    begun_ = true;
     if (started != Result::Ok) return started;
     lines_->port().write_control(port::kControlByteOut);  // INIT: the adapter's drivers on
     return send(address_byte(address, read));

@@ -17,8 +17,9 @@ public:
     // Takes the open port's lines; every step returns NoPort when none is open.
     Transaction() : lines_(open_lines()) {}
 
-    // START (a repeated START once the transaction has begun) and the
-    // address byte: the 7-bit address and the direction bit.
+    // START and the address byte: the 7-bit address and the direction bit.
+    // The first START looks at the bus and frees it (i2c::begin); later ones
+    // are repeated STARTs.
     Result start(int address, bool read);
 
     // Sends the low 8 bits of byte. With not_before_ns non-zero, the
@@ -35,6 +36,7 @@ public:
 
 private:
     std::optional<Lines> lines_;
+    bool begun_ = false;
 };
 
 }  // namespace lptbus::i2c

@@ -46,11 +46,12 @@ struct Outcome {
     int byte = kAddressByte;
 };
 
-// Expects SCL held low by us (after a START, or a byte of the message
-// before) or the bus idle; leaves SCL low after the last byte.
-Outcome send_message(const lptbus_i2c_msg &message)
+// Expects the bus idle for the first message, SCL held low by us (after a
+// byte of the message before) for the others; leaves SCL low after the last
+// byte.
+Outcome send_message(const lptbus_i2c_msg &message, bool first)
 {
-    if (const Result result = start(); result != Result::Ok) return {status_of(result, LPTBUS_OK)};
+    if (const Result result = first ? begin() : start(); result != Result::Ok) return {status_of(result, LPTBUS_OK)};
     if (const Result result = send_byte(address_byte(message.addr, reads(message))); result != Result::Ok) {
         return {status_of(result, LPTBUS_ERROR_NACK_ADDRESS)};
     }
@@ -85,6 +86,7 @@ int status_of(Result result, int nack_code)
     case Result::Nack: return nack_code;
     case Result::ClockTimeout: return LPTBUS_ERROR_TIMEOUT;
     case Result::NoPort: return LPTBUS_ERROR_NOT_OPEN;
+    case Result::SdaHeld: return LPTBUS_ERROR_SDA_HELD;
     case Result::Ok: break;
     }
     return LPTBUS_OK;
@@ -102,7 +104,7 @@ int transfer(const lptbus_i2c_msg *messages, int count, lptbus_i2c_result *where
         result.status = LPTBUS_ERROR_NOT_OPEN;
     } else {
         for (; result.message < count; ++result.message) {
-            const Outcome outcome = send_message(messages[result.message]);
+            const Outcome outcome = send_message(messages[result.message], result.message == 0);
             if (outcome.status != LPTBUS_OK) {
                 result.status = outcome.status;
                 result.byte = outcome.byte;

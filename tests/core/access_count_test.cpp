@@ -152,8 +152,9 @@ const Operation kOperations[] = {
     {"streamed_screen_20x4", 0, [] { streamed_screen(kLargeColumns, kLargeRows); },
      {{0, 3131, 0}, {9397, 0, 4}, 4, 0}, streamed_20x4},
     // The same without the read-back of SCL: every clock one status read
-    // fewer. A streamed byte is 28 accesses at delay 0 (36 with the
-    // read-back), a 16-character row 1,968 (2,530).
+    // fewer, but a newer call's transaction reads the lines once before its
+    // START to see the bus free. A streamed byte is 28 accesses at delay 0
+    // (36 with the read-back), a 16-character row 1,969 (2,530).
     {"iic_start", 0, [] { iic_start(); },
      {{0, 0, 0}, {4, 0, 0}, 1, 0}, nothing_before, true},
     {"iic_send_byte", 0, [] { iic_send_byte(0x70); },
@@ -169,13 +170,13 @@ const Operation kOperations[] = {
     {"lcd_wchar", 0, [] { lcd_wchar('A'); },
      {{0, 42, 0}, {842, 0, 26}, 14, 1}, nothing_before, true},
     {"lptbus_lcd_print_1", 0, [] { lptbus_lcd_print(&streamed, "A"); },
-     {{0, 6, 0}, {169, 0, 1}, 1, 0}, streamed_16x2, true},
+     {{0, 7, 0}, {169, 0, 1}, 1, 0}, streamed_16x2, true},
     {"lptbus_lcd_print_at_16", 0, [] { streamed_screen(kTextLength, 1); },
-     {{0, 70, 0}, {1897, 0, 1}, 1, 0}, streamed_16x2, true},
+     {{0, 71, 0}, {1897, 0, 1}, 1, 0}, streamed_16x2, true},
     {"lptbus_lcd_print_at_16", 4, [] { streamed_screen(kTextLength, 1); },
-     {{7880, 70, 0}, {1897, 0, 1}, 1, 0}, streamed_16x2, true},
+     {{7880, 71, 0}, {1897, 0, 1}, 1, 0}, streamed_16x2, true},
     {"streamed_screen_16x2", 0, [] { streamed_screen(kTextLength, kSmallRows); },
-     {{0, 141, 0}, {3821, 0, 2}, 2, 0}, streamed_16x2, true},
+     {{0, 143, 0}, {3821, 0, 2}, 2, 0}, streamed_16x2, true},
 };
 
 // A transaction is counted at its START: "S 70 A 38 A P".

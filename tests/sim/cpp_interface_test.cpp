@@ -49,7 +49,8 @@ TEST(CppInterface, BusResultsAreTyped)
 }
 
 // Without the read-back a write to an expander (START, two bytes, STOP)
-// saves a status read on each of its 20 clocks, and says the same.
+// saves a status read on each of its 20 clocks, and says the same; one read
+// stays, before the START, to see the bus free.
 TEST(CppInterface, TheClockReadBackIsASettingOfThePort)
 {
     OnBench on;
@@ -66,7 +67,7 @@ TEST(CppInterface, TheClockReadBackIsASettingOfThePort)
         accesses[honoured ? 0 : 1] = on.bench.accesses() - before;
     }
     port->set_clock_stretching(true);
-    EXPECT_EQ(accesses[0] - accesses[1], 20U);
+    EXPECT_EQ(accesses[0] - accesses[1], 19U);
 }
 
 TEST(CppInterface, AStuckBusIsRecoveredBeforeThePortIsAttached)

@@ -44,6 +44,7 @@ std::string failure_text(const std::vector<BusMessage>& messages, const lptbus_i
     case LPTBUS_ERROR_TIMEOUT:
         return "SCL stayed low past the clock-stretch bound at " + where +
                ": something holds the clock low (check the wiring and the devices' supply)";
+    case LPTBUS_ERROR_SDA_HELD: return "no START could be made for " + where + ": " + kSdaHeldLow;
     case LPTBUS_ERROR_NOT_OPEN: return "no port is open";
     case LPTBUS_ERROR_ARGUMENT: return "the library refused the messages (a length or address out of range)";
     default: return "the transfer failed with code " + std::to_string(result.status);

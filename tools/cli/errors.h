@@ -65,6 +65,11 @@ inline constexpr const char* kSclHeldLow =
     "to ground)";
 inline constexpr const char* kSclAdvice = "run 'lptbus selftest'";
 
+// ... and when a device holds SDA low through the nine pulses that free it.
+inline constexpr const char* kSdaHeldLow =
+    "SDA is held low by something on the bus, and nine clock pulses did not free it (run 'lptbus recover', "
+    "check the wiring and the devices' supply)";
+
 // ... and when a device lets SCL go, but later than the library waits for it.
 inline std::string clock_stretched_past_bound(int reads, int bound)
 {

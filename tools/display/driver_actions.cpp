@@ -53,6 +53,7 @@ void with_driver(Session& session, const std::string& what, const std::function<
         if (clock) throw line_fault(what + ": " + *clock + "; " + kSclAdvice);
         throw display_busy(what);
     }
+    case LPTBUS_ERROR_SDA_HELD: throw line_fault(what + ": " + kSdaHeldLow);
     default: throw setup_error(what + ": the display driver refused it (code " + std::to_string(result) + ")");
     }
 }
