@@ -4,8 +4,10 @@
 // call the harness checks what the header promises: results in their ranges,
 // lcd_STRING terminated, no port access while no port is open, a bus left
 // idle by every STOP on a healthy bench, and display text that reads back as
-// it was printed. Any breach aborts with the call that broke it, and
-// libFuzzer keeps the input that led there.
+// it was printed. The bus monitor is a witness: a call that reports a
+// transaction done must have been seen doing it on the wire. Any breach
+// aborts with the call that broke it, and libFuzzer keeps the input that led
+// there.
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -13,14 +15,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bench_choice.h"
+#include "bus_witness.h"
 #include "driver_calls.h"
 #include "fuzz_input.h"
 #include "library_reset.h"
 #include "lptbus.h"
+#include "pcf8574/address.h"
 #include "platform/spp.h"
 #include "port/port_state.h"
 #include "promises.h"
@@ -57,10 +62,14 @@ bool is_open_port_address(int result)
 
 class Run {
 public:
-    Run(FuzzInput& in, sim::Bench& bench) : in_(in), bench_(bench), driver_(bench.config()) {}
+    Run(FuzzInput& in, sim::Bench& bench)
+        : in_(in), bench_(bench), witness_(bench.bus()), driver_(bench.config(), witness_)
+    {
+    }
 
     void step()
     {
+        witness_.begin_call();
         const bool was_open = port::port_is_open();
         const std::uint64_t before = bench_.accesses();
         keeps_display_ = false;
@@ -143,6 +152,13 @@ private:
         if (lone_adapter_on_free_lines()) require(bench_.scl(), name_, "SCL released after STOP");
     }
 
+    // The classic calls make their accesses as they always have, so they
+    // can only tell a START that never reached the bus from the status read
+    // that sees SCL back high.
+    static bool classic_is_witnessed() { return lptbus_get_clock_stretching() != 0; }
+
+    void require_seen(bool seen, const char* promise) const { witness_.require(seen, name_, promise); }
+
     int adapters() const
     {
         int count = 0;
@@ -168,6 +184,7 @@ private:
 
     FuzzInput& in_;
     sim::Bench& bench_;
+    BusWitness witness_;
     DriverCalls driver_;
     const char* name_ = "";
     bool keeps_display_ = false;
@@ -215,26 +232,43 @@ Run::Touch Run::call()
     case 18: {
         name_ = "iic_tx_pcf8574";
         if (!bytes_are_cheap()) return Touch::AdapterOnly;
-        const int acknowledged = iic_tx_pcf8574(in_.integer(), in_.integer());
+        const int data = in_.integer();
+        const int sub_address = in_.integer();
+        const int acknowledged = iic_tx_pcf8574(data, sub_address);
         require_range(acknowledged, 0, 1, name_);
         if (acknowledged == 1) check_stop_left_bus_idle();
+        if (acknowledged == 1 && classic_is_witnessed())
+            require_seen(witness_.saw_expander_write(pcf8574::write_address(sub_address), data),
+                         "an acknowledged write is on the wire");
         return Touch::AdapterOnly;
     }
     case 19: {
         name_ = "_iic_rx_pcf8574";
         if (!bytes_are_cheap()) return Touch::AdapterOnly;
         const bool with_value = in_.flag();
-        require_range(_iic_rx_pcf8574(with_value ? &value : nullptr, in_.integer()), 0, 1, name_);
+        const int sub_address = in_.integer();
+        const int read = _iic_rx_pcf8574(with_value ? &value : nullptr, sub_address);
+        require_range(read, 0, 1, name_);
         if (with_value) require_range(value, 0, 255, name_);
         check_stop_left_bus_idle();
+        if (read == 1 && classic_is_witnessed())
+            require_seen(witness_.saw_expander_read(pcf8574::read_address(sub_address),
+                                                    with_value ? std::optional<int>(value) : std::nullopt),
+                         "an acknowledged read is on the wire");
         return Touch::AdapterOnly;
     }
-    case 20:
+    case 20: {
         name_ = "iic_rx_pcf8574";
         if (!bytes_are_cheap()) return Touch::AdapterOnly;
-        require_range(iic_rx_pcf8574(in_.integer()), 0, 255, name_);
+        const int sub_address = in_.integer();
+        const int pins = iic_rx_pcf8574(sub_address);
+        require_range(pins, 0, 255, name_);
         check_stop_left_bus_idle();
+        if (pins != 0 && classic_is_witnessed())
+            require_seen(witness_.saw_expander_read(pcf8574::read_address(sub_address), pins),
+                         "pins it returns were read on the wire");
         return Touch::AdapterOnly;
+    }
     case 21: {
         name_ = "lptbus_probe_ports";
         lptbus_port_report reports[kPortReports];
@@ -267,11 +301,15 @@ Run::Touch Run::call()
 Run::Touch Run::call_display()
 {
     int character = -1;
+    // The result of a call that returns its last expander write's
+    // acknowledge. lcd_rchar's tells of its address instruction only, and
+    // lcd_write_str and lcd_read_str return 1 whatever happened.
+    int acknowledged = 0;
     switch (in_.below(9)) {
     case 0: name_ = "lcd_init"; lcd_init(); break;
     case 1: name_ = "lcd_get_adress"; require_range(lcd_get_adress(), -1, 127, name_); break;
-    case 2: name_ = "lcd_instr"; require_range(lcd_instr(in_.integer()), 0, 1, name_); break;
-    case 3: name_ = "lcd_wchar"; require_range(lcd_wchar(in_.integer()), 0, 1, name_); break;
+    case 2: name_ = "lcd_instr"; acknowledged = lcd_instr(in_.integer()); break;
+    case 3: name_ = "lcd_wchar"; acknowledged = lcd_wchar(in_.integer()); break;
     case 4: {
         name_ = "lcd_rchar";
         const bool with_character = in_.flag();
@@ -282,7 +320,7 @@ Run::Touch Run::call_display()
     case 5: {
         name_ = "lcd_write_str";
         const std::string written = text();
-        require_range(lcd_write_str(in_.flag() ? written.c_str() : nullptr), 0, 1, name_);
+        require(lcd_write_str(in_.flag() ? written.c_str() : nullptr) == 1, name_, "returns 1");
         break;
     }
     case 6: {
@@ -295,12 +333,16 @@ Run::Touch Run::call_display()
         // too many is seen.
         const std::size_t room = static_cast<std::size_t>(count < 0 ? 0 : (count > 31 ? 31 : count)) + 1;
         std::vector<char> destination(room);
-        require_range(lcd_read_str(count, address, in_.flag() ? destination.data() : nullptr), 0, 1, name_);
+        require(lcd_read_str(count, address, in_.flag() ? destination.data() : nullptr) == 1, name_, "returns 1");
         break;
     }
-    case 7: name_ = "lcd_backlight"; require_range(lcd_backlight(in_.integer()), 0, 1, name_); break;
+    case 7: name_ = "lcd_backlight"; acknowledged = lcd_backlight(in_.integer()); break;
     default: name_ = "lcd_STRING"; break;
     }
+    require_range(acknowledged, 0, 1, name_);
+    if (acknowledged == 1 && classic_is_witnessed())
+        require_seen(witness_.saw_acknowledged(LPTBUS_PCF8574A_ADDRESS, true),
+                     "its last write, acknowledged, is on the wire");
     return Touch::AdapterOnly;
 }
 
@@ -309,7 +351,8 @@ void require_transfer_status(int status, const char* call)
 {
     require(status == LPTBUS_OK || status == LPTBUS_ERROR_NACK_ADDRESS ||
                 status == LPTBUS_ERROR_NACK_DATA || status == LPTBUS_ERROR_TIMEOUT ||
-                status == LPTBUS_ERROR_NOT_OPEN || status == LPTBUS_ERROR_ARGUMENT,
+                status == LPTBUS_ERROR_SDA_HELD || status == LPTBUS_ERROR_NOT_OPEN ||
+                status == LPTBUS_ERROR_ARGUMENT,
             call, "a transfer status");
 }
 
@@ -334,6 +377,11 @@ Run::Touch Run::call_transfer()
     const int address = in_.flag() ? in_.integer() : in_.byte() & 0x7F;
     int status = LPTBUS_OK;
     bool sent_something = true;
+    // The messages the call sent, as the convenience calls build them.
+    std::vector<lptbus_i2c_msg> sent;
+    const auto message = [&](unsigned short flags, unsigned char* buffer, int length) {
+        return lptbus_i2c_msg{static_cast<unsigned short>(address), flags, static_cast<unsigned short>(length), buffer};
+    };
     switch (in_.below(4)) {
     case 0: {
         name_ = "lptbus_i2c_transfer";
@@ -342,6 +390,7 @@ Run::Touch Run::call_transfer()
         status = lptbus_i2c_transfer(in_.below(8) == 0 ? nullptr : messages.data(), count,
                                      with_where ? &where : nullptr);
         sent_something = count > 0;
+        sent = messages;
         if (with_where) {
             require(where.status == status, name_, "where.status is the result");
             require_range(where.message, 0, count, name_);
@@ -349,17 +398,27 @@ Run::Touch Run::call_transfer()
         }
         break;
     }
-    case 1: name_ = "lptbus_i2c_write"; status = lptbus_i2c_write(address, first, first_length); break;
-    case 2: name_ = "lptbus_i2c_read"; status = lptbus_i2c_read(address, first, first_length); break;
+    case 1:
+        name_ = "lptbus_i2c_write";
+        status = lptbus_i2c_write(address, first, first_length);
+        sent = {message(0, first, first_length)};
+        break;
+    case 2:
+        name_ = "lptbus_i2c_read";
+        status = lptbus_i2c_read(address, first, first_length);
+        sent = {message(LPTBUS_I2C_READ, first, first_length)};
+        break;
     default: {
         name_ = "lptbus_i2c_write_read";
         unsigned char* second = buffers.size() < 2 ? nullptr : buffers[1].data();
         const int second_length = buffers.size() < 2 ? 0 : static_cast<int>(buffers[1].size());
         status = lptbus_i2c_write_read(address, first, first_length, second, second_length);
+        sent = {message(0, first, first_length), message(LPTBUS_I2C_READ, second, second_length)};
         break;
     }
     }
     require_transfer_status(status, name_);
+    if (status == LPTBUS_OK) require_seen(witness_.saw_transfer(sent), "the messages it sent are on the wire");
     if (sent_something && status != LPTBUS_ERROR_ARGUMENT && status != LPTBUS_ERROR_NOT_OPEN)
         check_stop_left_bus_idle();
     return Touch::AdapterOnly;

@@ -62,8 +62,9 @@ sim::Faults choose_faults(FuzzInput& in, std::uint64_t access_ns)
 sim::BenchConfig choose_bench(FuzzInput& in)
 {
     sim::BenchConfig config;
-    // The checks look at the wires, not at decoded transactions.
-    config.bus_monitor = false;
+    // The bus monitor is the witness of every call that reports a
+    // transaction done (bus_witness.h).
+    config.bus_monitor = true;
     const int ports = in.byte();
     config.port_378 = fitting(ports);
     config.port_278 = fitting(ports >> 2);

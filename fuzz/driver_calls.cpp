@@ -27,7 +27,13 @@ constexpr std::array<Shape, 8> kShapes = {
 // What every driver call returns: OK or one of the header's codes.
 void require_status(int status, const char* call)
 {
-    require_range(status, LPTBUS_ERROR_NOT_OPEN, LPTBUS_OK, call);
+    require_range(status, LPTBUS_ERROR_SDA_HELD, LPTBUS_OK, call);
+}
+
+const char* check_status(int status, const char* call)
+{
+    require_status(status, call);
+    return call;
 }
 
 int wiring_of(std::string_view name)
@@ -64,6 +70,12 @@ void DriverCalls::set_up(FuzzInput& in)
     initialised_ = false;
 }
 
+void DriverCalls::require_witnessed(int status, const char* name, bool on_bus) const
+{
+    if (status == LPTBUS_OK && on_bus)
+        witness_.require(witness_.saw_acknowledged(lcd_.address), name, "all it did on the bus was acknowledged there");
+}
+
 bool DriverCalls::matches_bench() const
 {
     lptbus_lcd_pins fitted{};
@@ -81,6 +93,7 @@ int DriverCalls::print_and_read_back(FuzzInput& in, bool display_healthy)
     if (!initialised_ && matches_bench()) {
         const int status = lptbus_lcd_init(&lcd_);
         require_status(status, "lptbus_lcd_init");
+        require_witnessed(status, "lptbus_lcd_init", true);
         initialised_ = status == LPTBUS_OK;
     }
     const int row = in.below(std::max(lcd_.rows, 1));
@@ -100,9 +113,15 @@ int DriverCalls::print_and_read_back(FuzzInput& in, bool display_healthy)
     require(count >= 1 && count <= length && replaced <= count, "lptbus_lcd_encode",
             "one code per character, at least one, never more than the bytes");
     std::vector<char> back(static_cast<std::size_t>(count) + 1);
+    witness_.begin_call();
     const int entry = lptbus_lcd_entry(&lcd_, 1);
+    require_witnessed(entry, "lptbus_lcd_entry", true);
+    witness_.begin_call();
     const int printed = lptbus_lcd_print_at(&lcd_, row, column, text.data());
+    require_witnessed(printed, "lptbus_lcd_print_at", true);
+    witness_.begin_call();
     const int read = lptbus_lcd_read(&lcd_, row, column, back.data(), count);
+    require_witnessed(read, "lptbus_lcd_read", true);
     require_status(entry, "lptbus_lcd_entry");
     require_status(printed, "lptbus_lcd_print_at");
     require_status(read, "lptbus_lcd_read");
@@ -123,6 +142,7 @@ const char* DriverCalls::call(FuzzInput& in, bool display_healthy)
     if (!matches_bench()) initialised_ = false;
     int status = LPTBUS_OK;
     const char* name = "";
+    bool on_bus = true;  // the call goes on the bus when it succeeds
     switch (in.below(19)) {
     case 0:
         name = "lptbus_lcd_init";
@@ -137,7 +157,9 @@ const char* DriverCalls::call(FuzzInput& in, bool display_healthy)
         std::vector<char> text = bytes(in, in.below(kLongestRow + kLongestRow));
         text.push_back('\0');
         if (in.flag()) {
-            status = lptbus_lcd_print(&lcd_, in.flag() ? text.data() : nullptr);
+            const bool with_text = in.flag();
+            status = lptbus_lcd_print(&lcd_, with_text ? text.data() : nullptr);
+            on_bus = with_text && text.size() > 1;
             break;
         }
         // A length within the text (its terminator included), or -1, or one
@@ -145,8 +167,9 @@ const char* DriverCalls::call(FuzzInput& in, bool display_healthy)
         name = "lptbus_lcd_print_utf8";
         const int length = in.flag() ? in.below(static_cast<int>(text.size()) + 1) - 1 : std::min(in.integer(), -2);
         int replaced = -1;
-        status = lptbus_lcd_print_utf8(&lcd_, in.flag() ? -1 : in.integer(), in.integer(), text.data(), length,
-                                       &replaced);
+        const int row = in.flag() ? -1 : in.integer();
+        status = lptbus_lcd_print_utf8(&lcd_, row, in.integer(), text.data(), length, &replaced);
+        on_bus = row != -1 || (length == -1 ? text.size() > 1 : length > 0);
         require(replaced >= 0 && replaced <= std::max(length, static_cast<int>(text.size())), name,
                 "counts no more characters than there are");
         break;
@@ -159,6 +182,7 @@ const char* DriverCalls::call(FuzzInput& in, bool display_healthy)
         for (char& c : written) c = static_cast<char>(in.byte());
         const bool fits = written.size() == static_cast<std::size_t>(std::max(length, 0));
         status = lptbus_lcd_write(&lcd_, fits && in.flag() ? written.data() : nullptr, fits ? length : std::min(length, 0));
+        on_bus = fits && length > 0;
         break;
     }
     case 6: {
@@ -208,7 +232,8 @@ const char* DriverCalls::call(FuzzInput& in, bool display_healthy)
     case 14: {
         name = "lptbus_lcd_address";
         const int address = lptbus_lcd_address(&lcd_);
-        require(address <= 127 && address >= LPTBUS_ERROR_NOT_OPEN, name, "0..127 or a code");
+        require(address <= 127 && address >= LPTBUS_ERROR_SDA_HELD, name, "0..127 or a code");
+        require_witnessed(address >= 0 ? LPTBUS_OK : address, name, true);
         return name;
     }
     case 15: {
@@ -219,9 +244,10 @@ const char* DriverCalls::call(FuzzInput& in, bool display_healthy)
         set_up(in);
         return name;
     }
-    default: name = "lptbus_lcd_read"; status = print_and_read_back(in, display_healthy); break;
+    default: name = "lptbus_lcd_read"; return check_status(print_and_read_back(in, display_healthy), name);
     }
     require_status(status, name);
+    require_witnessed(status, name, on_bus);
     return name;
 }
 

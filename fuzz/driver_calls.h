@@ -2,9 +2,12 @@
 // input, set up with the input's address, wiring and geometry, and every
 // driver call with any arguments. On a healthy bench, once the driver has
 // initialised the display and nothing else has touched the bus since, text
-// printed at a position reads back the same.
+// printed at a position reads back the same, and every call that succeeds
+// on the bus was seen there, all of it acknowledged by the display's
+// expander.
 #pragma once
 
+#include "bus_witness.h"
 #include "fuzz_input.h"
 #include "lptbus.h"
 #include "sim/config.h"
@@ -13,7 +16,7 @@ namespace lptbus::fuzz {
 
 class DriverCalls {
 public:
-    explicit DriverCalls(const sim::BenchConfig& config) : bench_(config) {}
+    DriverCalls(const sim::BenchConfig& config, BusWitness& witness) : bench_(config), witness_(witness) {}
 
     // One driver call; returns its name. display_healthy says whether the
     // bench would let the display answer as it should right now.
@@ -30,7 +33,11 @@ private:
     int print_and_read_back(FuzzInput& in, bool display_healthy);
     const char* call_set_up(FuzzInput& in);
 
+    // A call that reports OK after going on the bus was seen there.
+    void require_witnessed(int status, const char* name, bool on_bus) const;
+
     const sim::BenchConfig& bench_;
+    BusWitness& witness_;
     lptbus_lcd lcd_{};
     bool set_up_ = false;
     bool initialised_ = false;  // by the driver, nothing else on the bus since
