@@ -64,10 +64,14 @@ else
   tar -cf - --exclude=./build --exclude=./install . | tar -xf - -C "$tree"
 fi
 
-# A compiler launcher the caller uses (ccache) serves this build too; seen
+# Compiled through ccache where it is installed, with the cache in the
+# user's cache folder (debhelper gives the build a HOME of its own). Seen
 # from the copy's own folder, one run's compilations are the next one's.
-if [[ -n ${CMAKE_CXX_COMPILER_LAUNCHER:-} ]]; then
-  export CCACHE_BASEDIR=$tree
+if command -v ccache >/dev/null; then
+  export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+  export CCACHE_BASEDIR=$tree CCACHE_NOHASHDIR=true
+  CCACHE_DIR=${CCACHE_DIR:-$(ccache --get-config cache_dir)}
+  export CCACHE_DIR
 fi
 
 echo "=== package: build ==="
@@ -81,6 +85,15 @@ start=$SECONDS
 }
 echo "built in $((SECONDS - start)) s:"
 (cd "$work" && ls -1 ./*.deb)
+# The packager's build is the project's optimised one (-O3 with the
+# distribution's hardening flags), where the compiler finds a few things
+# that it does not at -O2. Warnings do not stop a packager's build; they
+# fail this check.
+if grep -E '^[^ :]+:[0-9]+(:[0-9]+)?: warning: ' "$work/build.log" >"$work/warnings.log"; then
+  cat "$work/warnings.log" >&2
+  echo "package-test: the compiler warned in the packages' build (above)" >&2
+  exit 1
+fi
 
 echo "=== package: lintian ==="
 timeout 600 lintian --fail-on error,warning --info "$work"/lptbus_"${version}"_*.changes
