@@ -364,6 +364,12 @@ LPTBUS_API extern char lcd_STRING[32];         /* text of the last lcd_read_str 
 #define LPTBUS_ERROR_NOT_OPEN     (-12) /* init_iic has not found the adapter */
 #define LPTBUS_ERROR_SDA_HELD     (-13) /* a device holds SDA low: bus recovery did not free it */
 
+/* A sentence for a result code, for a host's messages: "no device
+ * acknowledged the address" for LPTBUS_ERROR_NACK_ADDRESS, "success" for
+ * LPTBUS_OK, "not a result code of lptbus" for any other value. The text is
+ * static, never NULL, and needs no freeing. */
+LPTBUS_API const char *lptbus_strerror(int code);
+
 /* ppdev. With device NULL, opens the /dev/parportN that the kernel lists at
  * `base` in /proc/sys/dev/parport/parportN/base-addr; base 0 takes the first
  * port listed at a standard address, seen there. A named device (e.g.
