@@ -527,8 +527,9 @@ typedef struct lptbus_i2c_recovery {
  * loop-back. Opens no port: call init_iic once the bus is free. Returns
  * LPTBUS_OK for a free or freed bus, LPTBUS_ERROR_SDA_HELD,
  * LPTBUS_ERROR_TIMEOUT for a held SCL, or LPTBUS_ERROR_NO_DEVICE when no
- * adapter answered (no port touched but the probed ones). `result` may be
- * NULL. */
+ * adapter answered (no port touched but the probed ones; on the open port, a
+ * clock that never rose and a loop-back that does not follow: the adapter
+ * is gone). `result` may be NULL. */
 LPTBUS_API int lptbus_i2c_recover(int selector, lptbus_i2c_recovery *result);
 
 /* ---- Display driver for any PCF8574 backpack (extension) -----------------

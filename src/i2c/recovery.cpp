@@ -11,15 +11,22 @@
 namespace lptbus::i2c {
 namespace {
 
+// Whether the adapter's loop-back follows a set and a clear on this port: the
+// adapter is there even when its SDA reads low, which is what made init_iic
+// turn it down.
+bool adapter_answers(int base)
+{
+    const lptbus_port_report seen = port::report(base);
+    return seen.loopback_set != 0 && seen.loopback_clear != 0;
+}
+
 // The open port; while none is open, the first of the selector's ports whose
-// loop-back follows a set and a clear: the adapter is there even when its
-// SDA reads low, which is what made init_iic turn it down.
+// adapter answers.
 std::optional<int> port_to_recover(int selector)
 {
     if (port::port_is_open()) return port::port_base;
     for (const int candidate : port::candidates(selector)) {
-        const lptbus_port_report seen = port::report(candidate);
-        if (seen.loopback_set != 0 && seen.loopback_clear != 0) return candidate;
+        if (adapter_answers(candidate)) return candidate;
     }
     return std::nullopt;
 }
@@ -58,6 +65,12 @@ int recover(int selector, lptbus_i2c_recovery *result)
         Lines lines{port::Registers(*base)};
         found = recover_on(lines);
         status = status_of(found);
+        // A port whose status never shows SCL high may have lost its
+        // adapter (unplugged since it was opened): the loop-back tells.
+        if (found.state == LPTBUS_BUS_SCL_HELD && !adapter_answers(*base)) {
+            found = {0, LPTBUS_BUS_FREE, 0, 0};
+            status = LPTBUS_ERROR_NO_DEVICE;
+        }
     }
     if (result != nullptr) *result = found;
     return status;

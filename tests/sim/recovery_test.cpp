@@ -68,6 +68,21 @@ INSTANTIATE_TEST_SUITE_P(
               {0, LPTBUS_BUS_FREE, 0, 0}, 0}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
+TEST(Recovery, AnAdapterUnpluggedSinceTheOpenIsNoDeviceNotAHeldClock)
+{
+    OnBench on;
+    ASSERT_EQ(init_iic(0), kPort);
+    Faults unplugged = on.bench.faults();
+    unplugged.adapter_absent = true;
+    on.bench.set_faults(unplugged);
+
+    lptbus_i2c_recovery found{-1, -1, -1, -1};
+    EXPECT_EQ(lptbus_i2c_recover(0, &found), LPTBUS_ERROR_NO_DEVICE);
+    EXPECT_EQ(found.port, 0);
+    EXPECT_EQ(found.state, LPTBUS_BUS_FREE);
+    EXPECT_EQ(found.clocks, 0);
+}
+
 TEST(Recovery, FreesTheBusSoThatTheProbePassesAgain)
 {
     BenchConfig config;
