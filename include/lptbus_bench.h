@@ -83,7 +83,7 @@ LPTBUS_BENCH_API void lptbus_bench_uninstall(lptbus_bench *bench);
  * a result >= size means the text was cut.
  *   picture       the display as framed text, one line per row, then its state
  *   svg           the display as an SVG drawing
- *   transactions  the recent bus transactions, one a line: "S 70 W A | 38 A | P"
+ *   transactions  the recent bus transactions, one a line: "S 0x38 W A | 38 A | P"
  *   timing        I2C timing against standard and fast mode, and the
  *                 display's datasheet violations
  *   console       what the library wrote to the console ("TimeOut busy")

@@ -150,14 +150,10 @@ std::string sigrok_annotation(const BusEvent& event)
     return {};
 }
 
-std::string BusMonitor::text(const std::vector<BusEvent>& events, AddressForm form)
+std::string BusMonitor::text(const std::vector<BusEvent>& events)
 {
-    const auto byte = [form](std::uint8_t value) {
-        return form == AddressForm::Byte ? hex_byte(value) : hex_byte_lower(value);
-    };
-    const auto address = [form, byte](const BusEvent& event) {
-        return form == AddressForm::Byte ? byte(event.byte) : "0x" + byte(event.address7());
-    };
+    const auto byte = [](std::uint8_t value) { return hex_byte_lower(value); };
+    const auto address = [byte](const BusEvent& event) { return "0x" + byte(event.address7()); };
     std::string out;
     bool line_open = false;
     bool after_ack = false;

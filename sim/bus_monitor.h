@@ -86,18 +86,14 @@ public:
     void capture_all(bool all) { capture_all_ = all; }
     bool captures_all() const { return capture_all_; }
 
-    // How text() writes an address: the whole byte as it crosses the wire
-    // ("70 W"), or the 7-bit address as i2c-tools and sigrok give it ("0x38 W",
-    // and every byte in their lower case: "S 0x3b W A | a5 A | P").
-    enum class AddressForm : std::uint8_t { Byte, SevenBit };
-
-    // One transaction per line; address bytes whole (8 bits) with W or R;
-    // "|" after each acknowledge:
-    //   S 70 W A | 38 A | P
-    //   S 71 R A | FF N | P
-    //   S 72 W N | Sr 70 W A | 08 A | P      (a failed write left open, then the next one)
-    static std::string text(const std::vector<BusEvent>& events, AddressForm form = AddressForm::Byte);
-    std::string text(AddressForm form = AddressForm::Byte) const { return text(events(), form); }
+    // One transaction per line, as i2c-tools and sigrok give addresses: the
+    // 7-bit address with W or R, every byte in lower-case hex, "|" after each
+    // acknowledge (the same form the tool's -v prints):
+    //   S 0x38 W A | 38 A | P
+    //   S 0x38 R A | ff N | P
+    //   S 0x39 W N | Sr 0x38 W A | 08 A | P      (a failed write left open, then the next one)
+    static std::string text(const std::vector<BusEvent>& events);
+    std::string text() const { return text(events()); }
 
     // One sigrok annotation per line, e.g. "Start\nAddress write: 38\nACK\n..."
     static std::string sigrok_text(const std::vector<BusEvent>& events);

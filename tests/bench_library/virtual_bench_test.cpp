@@ -31,7 +31,7 @@ TEST(VirtualBench, TheClassicFunctionsWriteOnItsDisplayWhileInstalled)
         deinit_iic();
     }
     EXPECT_THAT(bench->picture(), StartsWith("+--------------------+\n|Hello, bench        |\n"));
-    EXPECT_THAT(bench->transactions(), HasSubstr("S 76 W A | 55 A | P"));
+    EXPECT_THAT(bench->transactions(), HasSubstr("S 0x3b W A | 55 A | P"));
     EXPECT_THAT(bench->timing(), HasSubstr("display: no datasheet violations"));
     EXPECT_GT(bench->accesses(), 0u);
     EXPECT_GT(bench->time_ns(), 0u);

@@ -75,29 +75,29 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HeldBus{"write_frees_the_bus_first", false,
                 [] { return lptbus_i2c_write(kExpander, kPattern.data(), 1); }, LPTBUS_OK,
-                "S 70 W A | A5 A | P", 0xA5},
+                "S 0x38 W A | a5 A | P", 0xA5},
         HeldBus{"write_frees_the_bus_mid_byte", true,
                 [] { return lptbus_i2c_write(kExpander, kPattern.data(), 1); }, LPTBUS_OK,
-                "S 70 W A | A5 A | P", 0xA5},
+                "S 0x38 W A | a5 A | P", 0xA5},
         HeldBus{"read_frees_the_bus_first", true,
                 [] {
                     unsigned char pins = 0xEE;
                     const int status = lptbus_i2c_read(kExpander, &pins, 1);
                     return status == LPTBUS_OK ? pins : status;
                 },
-                0x00, "S 71 R A | 00 N | P", 0x00},
+                0x00, "S 0x38 R A | 00 N | P", 0x00},
         // The classic calls make their accesses as ever: their START is no
         // START, the stray read goes on under them, the write never reaches
         // the latch (its STOP neither: the expander still drives SDA), and
         // they say so.
         HeldBus{"classic_write_reports_the_lost_start", false, [] { return iic_tx_pcf8574(0xA5, kExpanderSubAddress); },
-                0, "S 71 R A | 00 N", 0x00},
+                0, "S 0x38 R A | 00 N", 0x00},
         HeldBus{"classic_read_reports_the_lost_start", true,
                 [] {
                     int pins = -1;
                     return _iic_rx_pcf8574(&pins, kExpanderSubAddress) * 0x100 + pins;
                 },
-                0, "S 71 R A | 00 N | P", 0x00}),
+                0, "S 0x38 R A | 00 N | P", 0x00}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(AfterAStrayByte, TheDisplayDriverInitialisesAndItsTextReadsBack)

@@ -45,7 +45,7 @@ TEST_P(LongRun, KeepsWhatItWasToldAndCountsEverything)
     // The newest is kept either way: the last character's low half, E low.
     const int last = 'A' + (kCharacters - 1) % 26;
     char tail[32];
-    std::snprintf(tail, sizeof tail, "S 70 W A | %02X A | P\n", ((last & 0x0F) << 4) | 0x0C);
+    std::snprintf(tail, sizeof tail, "S 0x38 W A | %02x A | P\n", ((last & 0x0F) << 4) | 0x0C);
     EXPECT_EQ(text.substr(text.size() - std::string(tail).size()), tail);
 }
 
@@ -60,7 +60,7 @@ TEST(BusMonitor, ClearForgetsTheEventsButNotTheCounts)
     iic_tx_pcf8574(0x12, 0);
     on.bench.bus().clear();
     iic_tx_pcf8574(0x34, 0);
-    EXPECT_EQ(on.bench.bus().text(), "S 70 W A | 34 A | P\n");
+    EXPECT_EQ(on.bench.bus().text(), "S 0x38 W A | 34 A | P\n");
     EXPECT_EQ(on.bench.bus().counts().transactions, 2u);
     EXPECT_EQ(on.bench.bus().counts().data_written, 2u);
 }

@@ -184,7 +184,7 @@ TEST(Streaming, OneCharacterIsRsSettledThenEHighAndLowPerHalfInOneTransaction)
     ASSERT_EQ(lptbus_lcd_init(&d.lcd), LPTBUS_OK);
     d.on.bench.bus().clear();
     ASSERT_EQ(lptbus_lcd_print(&d.lcd, "A"), LPTBUS_OK);
-    EXPECT_EQ(d.on.bench.bus().text(), "S 4E W A | 49 A | 4D A | 49 A | 1D A | 19 A | P\n");
+    EXPECT_EQ(d.on.bench.bus().text(), "S 0x27 W A | 49 A | 4d A | 49 A | 1d A | 19 A | P\n");
     EXPECT_EQ(d.display().row(0), padded("A", 16));
 }
 
@@ -323,7 +323,7 @@ TEST(DriverFailure, NoExpanderAtTheAddressIsANackOfTheAddressThenAStop)
     ASSERT_EQ(lptbus_lcd_setup(&d.lcd, 0x27, &pins, 16, 2), LPTBUS_OK);
     d.on.bench.bus().clear();
     EXPECT_EQ(lptbus_lcd_print(&d.lcd, "x"), LPTBUS_ERROR_NACK_ADDRESS);
-    EXPECT_EQ(d.on.bench.bus().text(), "S 4E W N | P\n");
+    EXPECT_EQ(d.on.bench.bus().text(), "S 0x27 W N | P\n");
     EXPECT_EQ(lptbus_lcd_init(&d.lcd), LPTBUS_ERROR_NACK_ADDRESS);
     EXPECT_EQ(lptbus_lcd_address(&d.lcd), LPTBUS_ERROR_NACK_ADDRESS);
 }

@@ -28,7 +28,7 @@ TEST_F(Expanders, AWrittenByteAppearsOnThePinsAndOnTheWire)
     EXPECT_EQ(on.bench.expander(1).latch(), 0xA5);
     EXPECT_EQ(on.bench.expander(1).pins(), 0xA5);
     EXPECT_EQ(on.bench.expander(0).latch(), 0xFF);
-    EXPECT_EQ(on.bench.bus().text(), "S 72 W A | A5 A | P\n");
+    EXPECT_EQ(on.bench.bus().text(), "S 0x39 W A | a5 A | P\n");
     EXPECT_EQ(on.bench.bus().data_written(0x72), (std::vector<std::uint8_t>{0xA5}));
 }
 
@@ -83,8 +83,8 @@ TEST_F(Expanders, AnAbsentSubAddressIsNotAcknowledgedAndTheNextWriteStillWorks)
     EXPECT_EQ(_iic_rx_pcf8574(&value, 5), 0);
     EXPECT_EQ(value, 0);
     EXPECT_EQ(on.bench.bus().text(),
-              "S 7A W N | Sr 72 W A | 66 A | P\n"
-              "S 7B R N | P\n");
+              "S 0x3d W N | Sr 0x39 W A | 66 A | P\n"
+              "S 0x3d R N | P\n");
 }
 
 TEST_F(Expanders, TheMonitorSpeaksSigroksLanguage)

@@ -129,7 +129,7 @@ TEST(Faults, AnExpanderThatRefusesDataBytesLatchesNothing)
     EXPECT_EQ(iic_tx_pcf8574(0x08, 0), 0);
     EXPECT_EQ(on.bench.expander(0).latch(), 0xFF);
     EXPECT_EQ(iic_rx_pcf8574(0), 0xFF);  // reads still work
-    EXPECT_EQ(on.bench.bus().text(), "S 70 W A | 08 N | Sr 71 R A | FF N | P\n");
+    EXPECT_EQ(on.bench.bus().text(), "S 0x38 W A | 08 N | Sr 0x38 R A | ff N | P\n");
 }
 
 TEST(Faults, ADisplayBusyForEverMakesEveryPollGiveUp)

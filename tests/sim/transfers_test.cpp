@@ -87,21 +87,21 @@ TEST_P(TransferShapes, GoOutAsOneTransaction)
 INSTANTIATE_TEST_SUITE_P(
     OnTheWire, TransferShapes,
     ::testing::Values(
-        Shape{"Write", {{kExpander, false, {0x12, 0x34}}}, "S 40 W A | 12 A | 34 A | P\n"},
-        Shape{"Read", {{kExpander, true, {0xFF, 0xFF, 0xFF}}}, "S 41 R A | FF A | FF A | FF N | P\n"},
+        Shape{"Write", {{kExpander, false, {0x12, 0x34}}}, "S 0x20 W A | 12 A | 34 A | P\n"},
+        Shape{"Read", {{kExpander, true, {0xFF, 0xFF, 0xFF}}}, "S 0x20 R A | ff A | ff A | ff N | P\n"},
         Shape{"WriteThenReadAfterARepeatedStart",
               {{kExpander, false, {0x0F}}, {kExpander, true, {0x0F, 0x0F}}},
-              "S 40 W A | 0F A | Sr 41 R A | 0F A | 0F N | P\n"},
-        Shape{"QuickWrite", {{kExpander, false, {}}}, "S 40 W A | P\n"},
-        Shape{"QuickRead", {{kClassicExpander, true, {}}}, "S 71 R A | P\n"},
+              "S 0x20 W A | 0f A | Sr 0x20 R A | 0f A | 0f N | P\n"},
+        Shape{"QuickWrite", {{kExpander, false, {}}}, "S 0x20 W A | P\n"},
+        Shape{"QuickRead", {{kClassicExpander, true, {}}}, "S 0x38 R A | P\n"},
         // P7 low: the slave holds SDA for its first bit after the address.
         Shape{"QuickReadOfADeviceSendingAZeroFirst",
               {{kExpander, false, {0x0F}}, {kExpander, true, {}}},
-              "S 40 W A | 0F A | Sr 41 R A | 0F N | P\n"},
+              "S 0x20 W A | 0f A | Sr 0x20 R A | 0f N | P\n"},
         Shape{"SeveralDevices",
               {{kExpander, false, {0x55}}, {kClassicExpander, false, {0xA0}}, {kExpander, true, {0x55}},
                {kClassicExpander, true, {0xA0}}},
-              "S 40 W A | 55 A | Sr 70 W A | A0 A | Sr 41 R A | 55 N | Sr 71 R A | A0 N | P\n"}),
+              "S 0x20 W A | 55 A | Sr 0x38 W A | a0 A | Sr 0x20 R A | 55 N | Sr 0x38 R A | a0 N | P\n"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(Transfers, TheCommonShapesAreOneTransactionEach)
@@ -113,9 +113,9 @@ TEST_F(Transfers, TheCommonShapesAreOneTransactionEach)
     EXPECT_EQ(lptbus_i2c_read(kExpander, back, 1), LPTBUS_OK);
     EXPECT_EQ(lptbus_i2c_write_read(kExpander, pins, 1, back, 2), LPTBUS_OK);
     EXPECT_EQ(on.bench.bus().text(),
-              "S 40 W A | 5A A | P\n"
-              "S 41 R A | 5A N | P\n"
-              "S 40 W A | 5A A | Sr 41 R A | 5A A | 5A N | P\n");
+              "S 0x20 W A | 5a A | P\n"
+              "S 0x20 R A | 5a N | P\n"
+              "S 0x20 W A | 5a A | Sr 0x20 R A | 5a A | 5a N | P\n");
     EXPECT_EQ(back[0], 0x5A);
     EXPECT_EQ(back[1], 0x5A);
 }
@@ -159,9 +159,9 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, TransferFailures,
     ::testing::Values(
         Failure{"NoAcknowledgeOfTheAddress", [](Faults& f) { f.absent_expanders = 0x01; }, LPTBUS_ERROR_NACK_ADDRESS,
-                1, -1, "S 40 W A | 11 A | Sr 70 W N | P\n"},
+                1, -1, "S 0x20 W A | 11 A | Sr 0x38 W N | P\n"},
         Failure{"NoAcknowledgeOfADataByte", [](Faults& f) { f.nack_data_expanders = 0x01; },
-                LPTBUS_ERROR_NACK_DATA, 1, 0, "S 40 W A | 11 A | Sr 70 W A | 22 N | P\n"},
+                LPTBUS_ERROR_NACK_DATA, 1, 0, "S 0x20 W A | 11 A | Sr 0x38 W A | 22 N | P\n"},
         Failure{"SclStuckLow", [](Faults& f) { f.scl_stuck_low = true; }, LPTBUS_ERROR_TIMEOUT, 0, -1, nullptr}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 

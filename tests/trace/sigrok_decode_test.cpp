@@ -59,8 +59,8 @@ TEST(SigrokDecode, DisplayScenarioDecodesToWhatTheBenchSaw)
     const auto tail_start = written.end() - static_cast<std::ptrdiff_t>(expected_tail.size());
     EXPECT_EQ(std::vector<std::uint8_t>(tail_start, written.end()), expected_tail);
     const std::string text = bench.bus().text();
-    EXPECT_EQ(text.substr(text.rfind("S 70 W A | 8C A | P\n")),
-              "S 70 W A | 8C A | P\nS 76 W N | Sr 72 W A | 55 N | P\n");
+    EXPECT_EQ(text.substr(text.rfind("S 0x38 W A | 8c A | P\n")),
+              "S 0x38 W A | 8c A | P\nS 0x3b W N | Sr 0x39 W A | 55 N | P\n");
 
     EXPECT_EQ(sigrok_decode(path), bench.bus().sigrok_text());
     std::remove(path.c_str());

@@ -130,7 +130,7 @@ void Session::end_command()
     backend_->console().summarise(std::cerr);
     if (options_.verbose) {
         sim::BusMonitor& monitor = bench("-v").bus();
-        out_ << monitor.text(sim::BusMonitor::AddressForm::SevenBit);
+        out_ << monitor.text();
         monitor.clear();
     }
     if (options_.stats && !command.ran_others) {
