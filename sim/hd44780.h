@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "sim/config.h"
+#include "sim/raw_utf8.h"
 #include "sim/device.h"
 #include "sim/records.h"
 #include "sim/wiring.h"
@@ -117,6 +118,8 @@ public:
     unsigned instructions_executed() const { return instructions_; }
     unsigned data_written() const { return data_writes_; }
     unsigned data_read() const { return data_reads_; }
+    // Codes written to display RAM that together read as UTF-8 characters.
+    const RawUtf8Watch& raw_utf8() const { return raw_utf8_; }
 
     std::uint8_t on_pins(std::uint8_t before, std::uint8_t after) override;
 
@@ -152,6 +155,7 @@ private:
     Geometry geometry_;
     std::array<std::uint8_t, 80> ddram_{};
     std::array<std::uint8_t, 64> cgram_{};
+    RawUtf8Watch raw_utf8_;
     std::uint8_t ac_ = 0;
     bool cgram_mode_ = false;
     bool eight_bit_ = true;

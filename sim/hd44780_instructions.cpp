@@ -108,6 +108,7 @@ void Hd44780::write_data(std::uint8_t byte, std::uint64_t now)
     } else {
         const int index = ddram_index(ac_);
         if (index >= 0) ddram_[static_cast<std::size_t>(index)] = byte;
+        raw_utf8_.code_written(byte);
         if (shift_on_write_) {
             const int length = two_lines_ ? kLineLengthTwoLines : kLineLengthOneLine;
             shift_ = (shift_ + (increment_ ? 1 : length - 1)) % length;
@@ -120,6 +121,7 @@ void Hd44780::write_data(std::uint8_t byte, std::uint64_t now)
 void Hd44780::execute_instruction(std::uint8_t byte, std::uint64_t now)
 {
     ++instructions_;
+    raw_utf8_.interrupted();
     std::uint64_t duration = kInstructionNs;
     const int length = two_lines_ ? kLineLengthTwoLines : kLineLengthOneLine;
     if ((byte & kSetDdramAddress) != 0) {

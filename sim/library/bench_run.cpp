@@ -192,6 +192,12 @@ std::string BenchRun::report_text() const
     if (const auto writes = violations_of(display, Violation::Kind::WriteWhileBusy); writes != 0) {
         faults += "  writes while the display was busy: " + times(writes) + "\n";
     }
+    if (const std::uint64_t n = display.raw_utf8().characters(); n != 0) {
+        faults += "  text in UTF-8 written as display codes, " + times(n) + " (the first \"" +
+                  display.raw_utf8().first() +
+                  "\"): the glass shows each byte as a glyph of its own; lcd_write_str, lcd_wchar and "
+                  "lptbus_lcd_write take the display's codes, lptbus_lcd_print takes UTF-8\n";
+    }
     if (bench_.bus().in_transaction()) faults += "  the bus was left without a STOP at exit\n";
     text += faults.empty() ? "nothing that looks like a fault of the program\n" : "looks like a fault of the program:\n" + faults;
     return text;
@@ -229,7 +235,9 @@ std::string BenchRun::report_json() const
                                              static_cast<unsigned long long>(n));
         first = false;
     }
-    json += std::string("}, \"stop_missing\": ") + (bench_.bus().in_transaction() ? "true" : "false") + "}\n";
+    json += format("}, \"raw_utf8_characters\": %llu",
+                   static_cast<unsigned long long>(display.raw_utf8().characters()));
+    json += std::string(", \"stop_missing\": ") + (bench_.bus().in_transaction() ? "true" : "false") + "}\n";
     return json;
 }
 

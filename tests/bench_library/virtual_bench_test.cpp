@@ -40,6 +40,39 @@ TEST(VirtualBench, TheClassicFunctionsWriteOnItsDisplayWhileInstalled)
     EXPECT_THAT(bench->svg(), HasSubstr("<svg"));
 }
 
+// lcd_write_str takes the display's codes: UTF-8 text reaches the glass as
+// its bytes, which the report points out, where the UTF-8 call does not.
+TEST(VirtualBench, ItsReportPointsOutUtf8WrittenAsDisplayCodes)
+{
+    struct Written {
+        void (*write)();
+        const char* said;
+        std::uint64_t characters;
+    };
+    for (const Written& written : {
+             Written{[] { lcd_write_str("25\u00B0C \u2192"); },
+                     "text in UTF-8 written as display codes, 2 times (the first \"\u00B0\")", 2},
+             Written{[] {
+                         lptbus_lcd lcd{};
+                         lptbus_lcd_pins pins{};
+                         lptbus_lcd_wiring(LPTBUS_LCD_CLASSIC, &pins);
+                         lptbus_lcd_setup(&lcd, 0x38, &pins, 16, 2);
+                         lptbus_lcd_print_at(&lcd, 0, 0, "25\u00B0C \u2192");
+                     },
+                     "nothing that looks like a fault of the program", 0}}) {
+        auto bench = lptbus::VirtualBench::create("");
+        ASSERT_TRUE(bench) << lptbus::VirtualBench::last_error();
+        {
+            const auto installed = bench->install();
+            ASSERT_EQ(init_iic(0), 0x378);
+            lcd_init();
+            written.write();
+        }
+        EXPECT_THAT(bench->report(), HasSubstr(written.said));
+        EXPECT_THAT(bench->report(true), HasSubstr("\"raw_utf8_characters\": " + std::to_string(written.characters)));
+    }
+}
+
 struct BadOptions {
     const char* options;
     const char* said;  // part of the error
