@@ -54,7 +54,7 @@ const std::vector<Command> kCommands = {
     {"dump", {"dump", "0x38"}, 50'000},
     {"lcd_init", {"lcd", "init"}, 60'000},
     {"lcd_print", {"lcd", "print", "Hello", "--at", "1,2"}, 15'000},
-    {"lcd_print_stream", {"lcd", "print", "--stream", "Hello"}, 1'000},
+    {"lcd_print_stream", {"lcd", "print", "--stream", "Hello"}, 6'000},  // with its look at the busy flag after
     {"lcd_read", {"lcd", "read"}, 50'000},
     {"lcd_clear", {"lcd", "clear"}, 8'000},
     {"lcd_cmd", {"lcd", "cmd", "0x0C"}, 8'000},
@@ -104,9 +104,9 @@ struct Fault {
 // a look at this one for a fault that breaks the bus.
 // The streamed driver (--stream, home, cursor, blink, scroll, and all of the
 // backpack's) times the display by the clock and never waits on its busy
-// flag; each of those commands but print --stream looks at the flag once,
-// after its work or (cursor, blink, scroll) before it, so a display that
-// stays busy fails them all the same.
+// flag; each of those commands looks at the flag once, after its work or
+// (cursor, blink, scroll) before it, so a display that stays busy fails them
+// all the same.
 const std::vector<Fault> kFaults = {
     // detect get set scan transfer dump | lcd init print print-stream read clear cmd backlight address |
     // lcd show home cursor blink scroll char | selftest recover timing timing-find demo run |
@@ -125,11 +125,11 @@ const std::vector<Fault> kFaults = {
      "111.11|11111111|.11111|....11|........", 0},
     {"display_expander_nacks_data", {"--nack-data", "0"}, "(does|did) not acknowledge",
      "..1.11|11111111|.11111|....11|........", 0},
-    {"display_busy", {"--display-busy"}, "the display stayed busy", "......|11.111.1|.11111|....11|11111111", 0},
+    {"display_busy", {"--display-busy"}, "the display stayed busy", "......|111111.1|.11111|....11|11111111", 0},
     {"scl_stretched_under_bound", {"--scl-stretch-ns", std::to_string(kStretchUnderNs)}, "",
      "...-.-|--.-....|.....-|..m.-.|..-.....", 600},
     {"scl_stretched_just_over_bound", {"--scl-stretch-ns", std::to_string(kStretchJustOverNs)},
-     "SCL is stretched past the clock-stretch bound", "11..11|11.111.1|.11111|..m111|11111111", 1'200},
+     "SCL is stretched past the clock-stretch bound", "11..11|111111.1|.11111|..m111|11111111", 1'200},
     {"scl_stretched_over_bound", {"--scl-stretch-ns", std::to_string(kStretchOverNs)},
      "SCL (is held low|is stretched past the clock-stretch bound|stayed low past the clock-stretch bound)",
      "111111|11111111|.11111|1.1111|11111111", 80},

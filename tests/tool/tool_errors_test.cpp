@@ -121,6 +121,12 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{{"--sim", "--geometry", "20x4", "lcd", "print", "x", "--col", "20"}, 2,
                 "column 20 is outside the 20x4 display"},
         Refusal{{"--sim", "lcd", "print", "bad \\x4"}, 2, "has a broken escape"},
+        // Latin-1 from an old terminal, a lone continuation byte, an overlong
+        // slash, a surrogate: no UTF-8, and so no text to show.
+        Refusal{{"--sim", "lcd", "print", "caf\xe9"}, 2, "TEXT 'caf\\xE9' is not UTF-8 at byte 3 (0xe9)"},
+        Refusal{{"--sim", "lcd", "print", "\x80"}, 2, "is not UTF-8 at byte 0 (0x80)"},
+        Refusal{{"--sim", "lcd", "print", "a\xc0\xaf"}, 2, "is not UTF-8 at byte 1 (0xc0)"},
+        Refusal{{"--sim", "lcd", "print", "\xed\xa0\x80", "--stream"}, 2, "is not UTF-8 at byte 0 (0xed)"},
         Refusal{{"--sim", "lcd", "print", std::string(kMaxText + 1, 'x')}, 2,
                 "TEXT: the text is 4097 characters long; the most it may be is 4096"},
         Refusal{{"--sim", "lcd", "read", "0x70", "20"}, 2, "runs past the last display address"},

@@ -4,6 +4,7 @@
 #include "display/classic_display.h"
 #include "display/driver_actions.h"
 #include "display/streamed_display.h"
+#include "display/text.h"
 #include "lptbus.h"
 #include "session/session.h"
 
@@ -21,6 +22,9 @@ const char* switch_word(bool on)
 void Display::stream_text(std::string_view bytes, std::optional<int> row, std::optional<int> column)
 {
     driver_write_text(session_, bytes, row, column);
+    // The stream itself never asks the display: a display that stays busy
+    // has taken none of it, which only its busy flag tells.
+    confirm_ready(session_, "cannot write \"" + encode_escapes(bytes) + "\"");
 }
 
 void Display::cursor(bool on)

@@ -32,6 +32,48 @@ std::string escaped(unsigned char code)
     return text;
 }
 
+// UTF-8's lead bytes: how many continuation bytes follow, and the range the
+// first of them must keep to, which rules out overlong forms, surrogates and
+// code points past U+10FFFF.
+struct LeadByte {
+    unsigned char first;
+    unsigned char last;
+    int continuations;
+    unsigned char second_low;
+    unsigned char second_high;
+};
+constexpr unsigned char kContinuationLow = 0x80;
+constexpr unsigned char kContinuationHigh = 0xBF;
+constexpr std::array<LeadByte, 7> kLeadBytes = {{
+    {0x00, 0x7F, 0, 0, 0},
+    {0xC2, 0xDF, 1, kContinuationLow, kContinuationHigh},
+    {0xE0, 0xE0, 2, 0xA0, kContinuationHigh},
+    {0xE1, 0xEC, 2, kContinuationLow, kContinuationHigh},
+    {0xED, 0xED, 2, kContinuationLow, 0x9F},
+    {0xEE, 0xEF, 2, kContinuationLow, kContinuationHigh},
+    {0xF0, 0xF4, 3, 0x90, kContinuationHigh},
+}};
+constexpr unsigned char kF4SecondHigh = 0x8F;  // U+10FFFF is F4 8F BF BF
+
+// The bytes of the character at the start of `text`; 0 when it is no UTF-8.
+std::size_t utf8_character_length(std::string_view text)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    for (const LeadByte& lead : kLeadBytes) {
+        if (byte(0) < lead.first || byte(0) > lead.last) continue;
+        const auto length = static_cast<std::size_t>(lead.continuations) + 1;
+        if (text.size() < length) return 0;
+        if (lead.continuations == 0) return 1;
+        const unsigned char second_high = byte(0) == 0xF4 ? kF4SecondHigh : lead.second_high;
+        if (byte(1) < lead.second_low || byte(1) > second_high) return 0;
+        for (std::size_t i = 2; i < length; ++i) {
+            if (byte(i) < kContinuationLow || byte(i) > kContinuationHigh) return 0;
+        }
+        return length;
+    }
+    return 0;
+}
+
 // Appends the codes of a run of UTF-8 text.
 void append_codes(DisplayCodes& out, std::string_view text, int rom)
 {
@@ -59,9 +101,32 @@ bool shown_as_escape(std::string_view character)
 
 }  // namespace
 
+std::optional<std::size_t> first_invalid_utf8(std::string_view text)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = utf8_character_length(text.substr(at));
+        if (length == 0) return at;
+        at += length;
+    }
+    return std::nullopt;
+}
+
+std::string invalid_utf8_message(std::string_view text, std::size_t offset)
+{
+    std::string message = "TEXT '";
+    message += encode_escapes(text);
+    message += "' is not UTF-8 at byte ";
+    message += std::to_string(offset);
+    message += " (";
+    message += hex_byte(static_cast<unsigned char>(text[offset]));
+    message += "): write the text in UTF-8, or a display code as \\xHH";
+    return message;
+}
+
 std::optional<DisplayCodes> text_to_codes(std::string_view text, int rom)
 {
     DisplayCodes out;
+    out.invalid_utf8 = first_invalid_utf8(text);
     std::string run;  // UTF-8 up to the next code written as an escape
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] != kEscape) {

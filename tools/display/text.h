@@ -34,10 +34,13 @@ using render::encode_escapes;
 
 // TEXT as the display's codes on a ROM (LPTBUS_LCD_ROM_A00, _A02): UTF-8
 // mapped by the library, \xHH as code HH, \\ a backslash; with how many
-// characters the ROM lacked and are shown as '?'. nullopt on a broken escape.
+// characters the ROM lacked and are shown as '?', and where the text as typed
+// first breaks UTF-8 (it is then no text to show). nullopt on a broken
+// escape.
 struct DisplayCodes {
     std::string codes;
     int replaced = 0;
+    std::optional<std::size_t> invalid_utf8;  // offset of the first byte that is not UTF-8
 };
 std::optional<DisplayCodes> text_to_codes(std::string_view text, int rom);
 
@@ -45,6 +48,14 @@ std::optional<DisplayCodes> text_to_codes(std::string_view text, int rom);
 // UTF-8; \xHH for the custom characters, the codes with no character, and
 // the quote; \\ for a backslash.
 std::string codes_to_text(std::string_view codes, int rom);
+
+// The offset of the first byte of `text` that does not belong to a well-formed
+// UTF-8 character (no overlong forms, surrogates or code points past
+// U+10FFFF); nullopt when all of it is UTF-8.
+std::optional<std::size_t> first_invalid_utf8(std::string_view text);
+
+// "TEXT '\xe9t\xe9' is not UTF-8 at byte 0 (0xe9): ..."
+std::string invalid_utf8_message(std::string_view text, std::size_t offset);
 
 // "1 character has no glyph on this display's ROM (A00) and was shown as '?'"
 std::string replaced_warning(int replaced, std::string_view rom_name);

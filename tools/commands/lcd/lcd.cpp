@@ -62,6 +62,7 @@ int print(Session& session, const PrintArgs& args)
 {
     const auto codes = text_to_codes(args.text, session.lcd().rom);
     if (!codes) throw setup_error("TEXT '" + args.text + "' has a broken escape: write \\xHH or \\\\");
+    if (codes->invalid_utf8) throw setup_error(invalid_utf8_message(args.text, *codes->invalid_utf8));
     const std::string_view bytes = codes->codes;
     std::optional<int> row = args.row;
     std::optional<int> column = args.column;
