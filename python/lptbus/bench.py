@@ -15,7 +15,8 @@ from .errors import Error
 
 __all__ = ["Bench", "Transaction", "active_bench"]
 
-DeviceAddresses = Union[int, Sequence[int]]
+DeviceParameters = Mapping[str, Union[int, float, str]]
+DeviceAddresses = Union[int, Sequence[int], Mapping[int, DeviceParameters]]
 
 _CLASSIC_EXPANDER_BASE = _native.PCF8574A_ADDRESS  # the PCF8574A at sub-address 0
 _CLASSIC_EXPANDER_COUNT = _native.EXPANDER_SUB_ADDRESSES
@@ -79,6 +80,8 @@ def _fault_words(faults: Mapping[str, object]) -> list[str]:
     words: list[str] = []
     for name, value in faults.items():
         if name in _FLAG_FAULTS:
+            if not isinstance(value, bool):
+                raise ValueError(f"{name} takes True or False, not {value!r}")
             if value:
                 words.append(_FLAG_FAULTS[name])
         elif name in _NUMBER_FAULTS:
@@ -92,15 +95,32 @@ def _fault_words(faults: Mapping[str, object]) -> list[str]:
     return words
 
 
+def _parameter_words(name: str, parameters: DeviceParameters) -> str:
+    """A device's parameters as the bench library's ":name=value" suffix."""
+    text = ""
+    for key, value in parameters.items():
+        if not isinstance(key, str) or not _DEVICE_NAME.fullmatch(key):
+            raise ValueError(f"{name}: {key!r} is no parameter name")
+        if isinstance(value, bool) or not isinstance(value, (int, float, str)) \
+                or re.search(r"[\s:'\"]", str(value)):
+            raise ValueError(f"{name}: parameter {key} takes a number or a word, not {value!r}")
+        text += f":{key}={value}"
+    return text
+
+
 def _device_words(devices: Mapping[str, DeviceAddresses]) -> list[str]:
     words: list[str] = []
     for name, addresses in devices.items():
         if not isinstance(name, str) or not _DEVICE_NAME.fullmatch(name):
             raise ValueError(f"no bench device called {name!r}")
-        for address in ([addresses] if isinstance(addresses, int) else addresses):
+        if isinstance(addresses, Mapping):
+            fitted = list(addresses.items())
+        else:
+            fitted = [(address, {}) for address in ([addresses] if isinstance(addresses, int) else addresses)]
+        for address, parameters in fitted:
             if isinstance(address, bool) or not isinstance(address, int) or not 0 <= address <= 0x7F:
                 raise ValueError(f"{name}: {address!r} is not a 7-bit address 0x00-0x7F")
-            words += ["--device", f"{name}@{address:#04x}"]
+            words += ["--device", f"{name}@{address:#04x}{_parameter_words(name, parameters)}"]
     return words
 
 
@@ -202,7 +222,9 @@ class Bench:
         Sub-addresses 0-7 of the classic PCF8574A expanders (0x38 + sub-address).
     devices
         More devices by their name in the bench's registry
-        (:meth:`device_types`), each at a 7-bit address or a list of them.
+        (:meth:`device_types`), each at a 7-bit address or a list of them,
+        or a mapping of addresses to the device's parameters, e.g.
+        ``{"lm75": {0x48: {"temp": 23.5}}}``.
     faults
         Faults to inject by name (:meth:`fault_names`), e.g.
         ``{"scl_stuck_low": True}``, ``{"scl_stretch_ns": 50_000}``,

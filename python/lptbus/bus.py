@@ -23,6 +23,11 @@ _HIGHEST_ADDRESS = _native.HIGHEST_ADDRESS
 _LONGEST_MESSAGE = _native.LONGEST_MESSAGE
 _CLASSIC_EXPANDER_BASE = _native.PCF8574A_ADDRESS
 _CLASSIC_EXPANDER_COUNT = _native.EXPANDER_SUB_ADDRESSES
+# The I2C standard reserves 0x00-0x07 and 0x78-0x7F; a scan leaves them out.
+_FIRST_SCANNED = 0x08
+_LAST_SCANNED = 0x77
+# Where i2cdetect reads rather than writes: a write-protect latch, EEPROMs.
+_READ_PROBED = ((0x30, 0x37), (0x50, 0x5F))
 
 # init_iic's selector for each port address; 0 searches the three.
 _SELECTORS: dict[int, int] = _native.SELECTORS
@@ -284,6 +289,27 @@ class Bus:
             return False
         _check(status, [address], message, index)
         return True
+
+    def scan(self, first: int = _FIRST_SCANNED, last: int = _LAST_SCANNED) -> list[int]:
+        """The 7-bit addresses from first to last at which a device answers,
+        probed as i2cdetect probes: a quick write, or a one-byte read at
+        0x30-0x37 and 0x50-0x5F, where a quick write could corrupt a
+        write-protect latch or an EEPROM. The reserved addresses 0x00-0x07
+        and 0x78-0x7F are left out unless first and last take them in."""
+        if self._closed:
+            raise Error("the bus is closed")
+        first, last = _address(first), _address(last)
+        if first > last:
+            raise ValueError(f"first {first:#04x} comes after last {last:#04x}")
+        found = []
+        for address in range(first, last + 1):
+            probe = b"" if not any(low <= address <= high for low, high in _READ_PROBED) else 1
+            status, message, index, _ = self._send([(address, probe)], retry=False)
+            if status == ERROR_NACK_ADDRESS:
+                continue
+            _check(status, [address], message, index)
+            found.append(address)
+        return found
 
     def recover(self) -> Recovery:
         """Frees the bus if a slave stuck in the middle of a byte holds SDA

@@ -67,6 +67,21 @@ def test_bad_arguments_are_value_errors(bus):
         lptbus.Bench(devices={"no_such_device": 0x20})
 
 
+@pytest.mark.parametrize("faults", [{"scl_stuck_low": "no"}, {"adapter_absent": 1}, {"display_busy_forever": None}])
+def test_a_switched_fault_takes_a_bool_only(faults):
+    name, = faults
+    with pytest.raises(ValueError, match=f"{name} takes True or False"):
+        lptbus.Bench(faults=faults)
+    with lptbus.Bench() as bench, pytest.raises(ValueError, match=name):
+        bench.set_faults(**faults)
+
+
+@pytest.mark.parametrize("parameters", [{"temp": True}, {"temp": "23 C"}, {"temp:x": 1}, {"temp": [1]}])
+def test_device_parameters_are_words_or_numbers(parameters):
+    with pytest.raises(ValueError, match="lm75"):
+        lptbus.Bench(devices={"lm75": {0x48: parameters}})
+
+
 def test_the_bench_refuses_what_it_cannot_be_and_keeps_its_faults():
     for arguments in ({"devices": {"lm75": 0x20}}, {"devices": {"lm75@0x48,eeprom24c02": 0x50}},
                       {"geometry": "7x7"}, {"display_wiring": "sideways"}, {"faults": {"scl_stretch_ns": 10**12}}):
