@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Completion{{"--sim", "dump", "--se"}, "--sequential"},
                       Completion{{"--sim", "--sc"}, "--scl-stuck-low --scl-stretch-ns"},
                       Completion{{"--device", "l"}, "lm75@0x48"},
-                      Completion{{"--device", "eeprom24c02@0x50,p"}, "eeprom24c02@0x50,pcf8574@0x20 eeprom24c02@0x50,pcf8574a@0x38"},
+                      Completion{{"--device", "eeprom24c02@0x50,p"}, "eeprom24c02@0x50,pcf8574@0x20 eeprom24c02@0x50,pcf8574a@0x39"},
                       Completion{{"--lcd", ""}, "0x38:classic 0x27:backpack"},
                       // Bash hands the words over split at the colon.
                       Completion{{"--lcd", "0x27", ":", "b"}, "backpack"},
@@ -145,11 +145,28 @@ TEST(ToolCompletion, OffersEveryCommandOfTheHelp)
     EXPECT_EQ(completed({""}), all);
 }
 
+// What completion offers for a bench is what a bench takes.
+TEST(ToolCompletion, OffersOnlyDevicesTheDefaultBenchTakes)
+{
+    const std::vector<std::string> offered = lines_of(run_tool({"--completion-words", "--device", ""}).out);
+    ASSERT_THAT(offered, ::testing::Contains("pcf8574a@0x39"));
+    for (const std::string& device : offered) {
+        const ToolRun run = run_tool({"--sim", "--device", device, "scan", "0x08", "0x08"});
+        EXPECT_EQ(run.status, 0) << device << ": " << run.err;
+    }
+}
+
 TEST(ToolManPage, DescribesEveryCommandAndRendersCleanly)
 {
     const std::string page = read_file(LPTBUS_MAN_PAGE);
     ASSERT_THAT(page, HasSubstr(".SH COMMANDS"));
     for (const std::string& command : commands_in_help()) EXPECT_THAT(page, HasSubstr(".SS " + command + "\n"));
+    // Each subcommand with its own arguments, as its --help gives them.
+    for (const std::string& lcd_command : lines_of(run_tool({"--completion-words", "lcd", ""}).out)) {
+        EXPECT_THAT(page, HasSubstr(".SS lcd " + lcd_command + "\n"));
+        EXPECT_THAT(page, HasSubstr(run_tool({"lcd", lcd_command, "--help"}).out.substr(0, 40))) << lcd_command;
+    }
+    EXPECT_THAT(page, HasSubstr("Usage: lptbus lcd print [OPTIONS] TEXT"));
     EXPECT_THAT(page, HasSubstr(".SH \"EXIT STATUS\""));
 
     const ToolRun render = lptbus::test::run_program(GROFF_PROGRAM, {"-man", "-Tutf8", "-ww", "-z", LPTBUS_MAN_PAGE});

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/numbers.h"
+#include "sim/config.h"
 #include "sim/device_registry.h"
 
 namespace lptbus::tool {
@@ -79,6 +80,24 @@ DeviceList parse_device_list(std::string_view text)
     return list;
 }
 
+namespace {
+
+// The first address of the type's range that a bench of the default options
+// leaves free: its classic expander at sub-address 0 sits at 0x38.
+int first_free_address(const sim::DeviceType& type)
+{
+    const sim::BenchConfig defaults;
+    for (int address = type.lowest_address; address <= type.highest_address; ++address) {
+        const int sub_address = address - sim::kClassicExpanderBase;
+        const bool fitted = sub_address >= 0 && sub_address < sim::kClassicExpanderCount &&
+                            ((defaults.expanders >> sub_address) & 1u) != 0;
+        if (!fitted) return address;
+    }
+    return type.lowest_address;
+}
+
+}  // namespace
+
 std::vector<std::string> device_list_words(const std::string& typing)
 {
     const std::size_t item = typing.rfind(kSeparator);
@@ -86,7 +105,7 @@ std::vector<std::string> device_list_words(const std::string& typing)
     std::vector<std::string> words;
     for (const sim::DeviceType& type : sim::device_types()) {
         if (type.on_pins) continue;
-        words.push_back(before + std::string(type.name) + kAt + hex_byte(type.lowest_address));
+        words.push_back(before + std::string(type.name) + kAt + hex_byte(first_free_address(type)));
     }
     return words;
 }
