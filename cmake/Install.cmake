@@ -20,10 +20,20 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/lptbusConfigVersion.cmake
 install(FILES ${PROJECT_BINARY_DIR}/lptbusConfig.cmake ${PROJECT_BINARY_DIR}/lptbusConfigVersion.cmake
   DESTINATION ${lptbus_cmake_dir})
 
-# Relocatable: the prefix is found from where lptbus.pc itself lies.
-file(RELATIVE_PATH LPTBUS_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
-configure_file(${PROJECT_SOURCE_DIR}/cmake/lptbus.pc.in ${PROJECT_BINARY_DIR}/lptbus.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/lptbus.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+# pkg-config files name the prefix the install goes to (a --prefix given to
+# cmake --install included) in whole: pkg-config hands paths on as they
+# stand, so a path climbing out of the pkgconfig folder would reach every
+# compiler command line as it is. They are written at install time, when
+# that prefix is known.
+function(lptbus_install_pc name)
+  set(LPTBUS_PC_PREFIX "@LPTBUS_PC_PREFIX@")  # filled in at install time
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/${name}.pc.in ${PROJECT_BINARY_DIR}/${name}.pc.template @ONLY)
+  install(CODE "
+    set(LPTBUS_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+    configure_file(\"${PROJECT_BINARY_DIR}/${name}.pc.template\" \"${PROJECT_BINARY_DIR}/${name}.pc\" @ONLY)")
+  install(FILES ${PROJECT_BINARY_DIR}/${name}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endfunction()
+lptbus_install_pc(lptbus)
 
 # The virtual bench's C interface (include/lptbus_bench.h): liblptbus_bench
 # beside liblptbus (where liblptbus looks for it), lptbus::bench in the same
@@ -37,6 +47,5 @@ if(TARGET lptbus_bench)
     INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
   install(FILES ${PROJECT_SOURCE_DIR}/include/lptbus_bench.h ${PROJECT_SOURCE_DIR}/include/lptbus_bench.hpp
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-  configure_file(${PROJECT_SOURCE_DIR}/cmake/lptbus-bench.pc.in ${PROJECT_BINARY_DIR}/lptbus-bench.pc @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/lptbus-bench.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+  lptbus_install_pc(lptbus-bench)
 endif()

@@ -63,6 +63,11 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
 else
   tar -cf - --exclude=./build --exclude=./install . | tar -xf - -C "$tree"
 fi
+# The copy is a checkout of its own, so that the build is seen to leave the
+# sources as it found them (all it makes is in folders .gitignore names).
+git -C "$tree" init -q
+git -C "$tree" add -A
+git -C "$tree" -c user.name=package-test -c user.email=package-test@localhost commit -q -m "the sources"
 
 # Compiled through ccache where it is installed, with the cache in the
 # user's cache folder (debhelper gives the build a HOME of its own). Seen
@@ -85,6 +90,12 @@ start=$SECONDS
 }
 echo "built in $((SECONDS - start)) s:"
 (cd "$work" && ls -1 ./*.deb)
+left=$(git -C "$tree" status --porcelain)
+if [[ -n $left ]]; then
+  printf '%s\n' "$left" >&2
+  echo "package-test: the build changed the checkout (above)" >&2
+  exit 1
+fi
 # The packager's build is the project's optimised one (-O3 with the
 # distribution's hardening flags), where the compiler finds a few things
 # that it does not at -O2. Warnings do not stop a packager's build; they
@@ -117,6 +128,15 @@ grep -q 'Hello, world!' demo.txt
 dpkg -L lptbus >files.txt
 grep -qx '/usr/share/man/man1/lptbus.1.gz' files.txt
 grep -qx '/usr/share/bash-completion/completions/lptbus' files.txt
+# The README and the manuals with the tool, the examples with the headers.
+grep -Eqx '/usr/share/doc/lptbus/README.md(.gz)?' files.txt
+grep -Eqx '/usr/share/doc/lptbus/docs/tool.md(.gz)?' files.txt
+grep -qx '/usr/share/doc/lptbus/docs/adapter.svg' files.txt
+dpkg -L liblptbus-dev >files.txt
+grep -qx '/usr/share/doc/liblptbus-dev/examples/hello_lcd.c' files.txt
+grep -qx '/usr/share/doc/liblptbus-dev/examples/CMakeLists.txt' files.txt
+dpkg -L python3-lptbus >files.txt
+grep -Eqx '/usr/share/doc/python3-lptbus/python.md(.gz)?' files.txt
 # The Python package with Debian's interpreter, from its own folder.
 env -u PYTHONPATH -u PYTHONHOME /usr/bin/python3 - <<'EOF'
 import lptbus
@@ -127,8 +147,13 @@ with lptbus.Bench(expanders=[3]) as bench:
         assert bus.expander(3).read() == 0xA5
 print("python3: lptbus from", lptbus.__file__)
 EOF
-# The examples against the installed headers and library: pkg-config ...
+# The examples against the installed headers and library: pkg-config, whose
+# paths are the system's own, not climbing out of its folder ...
 read -r -a flags <<<"$(pkg-config --cflags --libs lptbus)"
+if [[ ${flags[*]} == *..* || ${flags[*]} != *-llptbus* ]]; then
+  echo "package-test: pkg-config gives ${flags[*]}" >&2
+  exit 1
+fi
 cc -std=c11 -Wall -Wextra -Werror "$source_dir/examples/hello_lcd.c" "${flags[@]}" -o hello_lcd
 c++ -std=c++20 -Wall -Wextra -Werror "$source_dir/examples/hello.cpp" "${flags[@]}" -o hello
 # ... and find_package(lptbus), with nothing but the system's search path.

@@ -82,6 +82,11 @@ execute_process(COMMAND pkg-config --cflags --libs lptbus OUTPUT_VARIABLE flags
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "pkg-config does not know lptbus")
 endif()
+# The prefix in whole, as the install gave it: no path that climbs out of
+# the pkgconfig folder.
+if(flags MATCHES "/\\.\\./" OR NOT flags MATCHES "-L${prefix}/lib")
+  message(FATAL_ERROR "pkg-config's paths are not the install prefix's own: ${flags}")
+endif()
 separate_arguments(flags UNIX_COMMAND "${flags}")
 run(${C_COMPILER} -std=c11 -Wall -Wextra -Wpedantic -Werror
     ${SOURCE_DIR}/examples/hello_lcd.c ${flags} -o ${WORK_DIR}/hello_lcd_pkgconfig)
