@@ -353,6 +353,37 @@ TEST(DriverFailure, NoPortOpenReachesNothing)
     EXPECT_EQ(on.bench.accesses(), probed);
 }
 
+// A read of no characters leaves an empty, terminated buffer, whatever
+// became of the call: done, refused, or failed on the bus.
+TEST(DriverFailure, AReadOfNothingLeavesATerminatedBufferWhateverHappens)
+{
+    struct Case {
+        const char* name;
+        void (*arrange)(Driver&);
+        int status;
+    };
+    for (const Case& c : {Case{"done", [](Driver&) {}, LPTBUS_OK},
+                          Case{"no expander", [](Driver& d) { d.lcd.address = 0x21; }, LPTBUS_ERROR_NACK_ADDRESS},
+                          Case{"no port",
+                               [](Driver& d) {
+                                   Faults unplugged;
+                                   unplugged.adapter_absent = true;
+                                   d.on.bench.set_faults(unplugged);
+                                   ASSERT_EQ(init_iic(0), 0);  // the probe finds nothing: no port open
+                               },
+                               LPTBUS_ERROR_NOT_OPEN},
+                          Case{"not set up", [](Driver& d) { d.lcd = lptbus_lcd{}; }, LPTBUS_ERROR_ARGUMENT}}) {
+        Driver d(kClassic16x2);
+        c.arrange(d);
+        char codes[1] = {'x'};
+        EXPECT_EQ(lptbus_lcd_read(&d.lcd, 0, 3, codes, 0), c.status) << c.name;
+        EXPECT_EQ(codes[0], '\0') << c.name;
+        char text[1] = {'x'};
+        EXPECT_EQ(lptbus_lcd_read_utf8(&d.lcd, 0, 3, 0, text, 1), c.status) << c.name;
+        EXPECT_EQ(text[0], '\0') << c.name;
+    }
+}
+
 TEST(DriverFailure, BadArgumentsAreRefusedBeforeThePort)
 {
     OnBench on;
