@@ -160,7 +160,11 @@ INSTANTIATE_TEST_SUITE_P(
               "'bp': the p asks for PEC (SMBus packet error checking), which lptbus does not compute"},
         // detect is not i2cdetect.
         Habit{"detect_with_a_bus_number", {"detect", "-y", "1"}, "", 2, "",
-              "detect takes no words: it is not i2cdetect, which is 'lptbus i2cdetect -y 1'"}),
+              "detect takes no words: it is not i2cdetect, which is 'lptbus i2cdetect -y 1'"},
+        Habit{"detect_with_i2cdetect_options", {"detect", "-a"}, "", 2, "",
+              "-a; detect takes lptbus's words: i2cdetect's, its options among them, go to 'lptbus i2cdetect'"},
+        Habit{"set_with_i2cset_options", kScript, "set -r 0x20 0x00\nget 0x20\n", 2, "0xff\nS 0x20 R A | ff N | P\n",
+              "-r; set takes lptbus's words: i2cset's, its options among them, go to 'lptbus i2cset'"}),
     habit_name);
 
 }  // namespace
