@@ -51,7 +51,12 @@ const std::vector<Command> kCommands = {
     {"set", {"set", "0", "0xFF"}, 200},
     {"scan", {"scan"}, 6'000},
     {"transfer", {"transfer", "w1@0x38", "0xFF", "r1"}, 300},
-    {"dump", {"dump", "0x38"}, 50'000},
+    {"dump", {"dump", "-y", "0x38"}, 50'000},
+    {"i2cdetect", {"i2cdetect", "-y", "1"}, 6'000},
+    {"i2cget", {"i2cget", "-y", "1", "0x38"}, 200},
+    {"i2cset", {"i2cset", "-y", "1", "0x38", "0xFF"}, 200},
+    {"i2cdump", {"i2cdump", "-y", "1", "0x38"}, 50'000},
+    {"i2ctransfer", {"i2ctransfer", "-y", "1", "w1@0x38", "0xFF", "r1"}, 300},
     {"lcd_init", {"lcd", "init"}, 60'000},
     {"lcd_print", {"lcd", "print", "Hello", "--at", "1,2"}, 15'000},
     {"lcd_print_stream", {"lcd", "print", "--stream", "Hello"}, 6'000},  // with its look at the busy flag after
@@ -108,31 +113,33 @@ struct Fault {
 // (cursor, blink, scroll) before it, so a display that stays busy fails them
 // all the same.
 const std::vector<Fault> kFaults = {
-    // detect get set scan transfer dump | lcd init print print-stream read clear cmd backlight address |
+    // detect get set scan transfer dump | i2cdetect i2cget i2cset i2cdump i2ctransfer |
+    // lcd init print print-stream read clear cmd backlight address |
     // lcd show home cursor blink scroll char | selftest recover timing timing-find demo run |
     // backpack init print read clear cursor blink scroll home
-    {"healthy", {}, "", "......|........|......|......|........", 0},
-    {"no_adapter", {"--no-adapter"}, "no adapter answered", "222222|22222222|.22222|222222|22222222", 0},
-    {"broken_loopback", {"--broken-loopback"}, "no adapter answered", "222222|22222222|.22222|222222|22222222", 0},
-    {"status_ff", {"--status-ff"}, "no adapter answered", "222222|22222222|.22222|222222|22222222", 0},
-    {"scl_stuck_low", {"--scl-stuck-low"}, "SCL (is held low|stuck low)", "111111|11111111|.11111|111111|11111111",
-     30},
+    {"healthy", {}, "", "......|.....|........|......|......|........", 0},
+    {"no_adapter", {"--no-adapter"}, "no adapter answered", "222222|22222|22222222|.22222|222222|22222222", 0},
+    {"broken_loopback", {"--broken-loopback"}, "no adapter answered",
+     "222222|22222|22222222|.22222|222222|22222222", 0},
+    {"status_ff", {"--status-ff"}, "no adapter answered", "222222|22222|22222222|.22222|222222|22222222", 0},
+    {"scl_stuck_low", {"--scl-stuck-low"}, "SCL (is held low|stuck low)",
+     "111111|11111|11111111|.11111|111111|11111111", 30},
     {"sda_stuck_low", {"--sda-stuck-low"}, "SDA (reads low|stuck low|still low)",
-     "222222|22222222|.22222|112222|22222222", 0},
+     "222222|22222|22222222|.22222|112222|22222222", 0},
     {"sda_held_3_clocks", {"--sda-held-clocks", "3"}, "SDA (reads low|stuck low)",
-     "222222|22222222|.22222|1.2222|22222222", 0},
+     "222222|22222|22222222|.22222|1.2222|22222222", 0},
     {"display_expander_absent", {"--absent", "0"}, "did not answer|no expander answered|no device answered",
-     "111.11|11111111|.11111|....11|........", 0},
+     "111.11|.1111|11111111|.11111|....11|........", 0},
     {"display_expander_nacks_data", {"--nack-data", "0"}, "(does|did) not acknowledge",
-     "..1.11|11111111|.11111|....11|........", 0},
-    {"display_busy", {"--display-busy"}, "the display stayed busy", "......|111111.1|.11111|....11|11111111", 0},
+     "..1.11|..111|11111111|.11111|....11|........", 0},
+    {"display_busy", {"--display-busy"}, "the display stayed busy", "......|.....|111111.1|.11111|....11|11111111", 0},
     {"scl_stretched_under_bound", {"--scl-stretch-ns", std::to_string(kStretchUnderNs)}, "",
-     "...-.-|--.-....|.....-|..m.-.|..-.....", 600},
+     "...-.-|-..-.|--.-....|.....-|..m.-.|..-.....", 600},
     {"scl_stretched_just_over_bound", {"--scl-stretch-ns", std::to_string(kStretchJustOverNs)},
-     "SCL is stretched past the clock-stretch bound", "11..11|111111.1|.11111|..m111|11111111", 1'200},
+     "SCL is stretched past the clock-stretch bound", "11..11|.1.11|111111.1|.11111|..m111|11111111", 1'200},
     {"scl_stretched_over_bound", {"--scl-stretch-ns", std::to_string(kStretchOverNs)},
      "SCL (is held low|is stretched past the clock-stretch bound|stayed low past the clock-stretch bound)",
-     "111111|11111111|.11111|1.1111|11111111", 80},
+     "111111|11111|11111111|.11111|1.1111|11111111", 80},
 };
 
 constexpr char kNoOutcome = '?';  // a row whose outcomes do not match the commands

@@ -54,7 +54,7 @@ TEST(ToolDetect, FindsTheAdapterOnWhicheverPortItIsPluggedInto)
 
 TEST(ToolExpander, SetThenGetInOneScriptReadsBackTheValue)
 {
-    const ToolRun run = run_tool({"--sim", "--expanders", "0,3", "run", "-"}, "set 3 0xA5\nget 3\nget 0x03\n");
+    const ToolRun run = run_tool({"--sim", "--expanders", "0,3", "run", "-"}, "set 3 0xA5\nget 3\nget 0x3b\n");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "0xa5\n0xa5\n");
 }

@@ -65,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(Commands, ToolHelp,
                          ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"lcd"},
                                            std::vector<std::string>{"lcd", "backlight"},
                                            std::vector<std::string>{"run"}, std::vector<std::string>{"get"},
-                                           std::vector<std::string>{"timing"}));
+                                           std::vector<std::string>{"timing"}, std::vector<std::string>{"i2cset"},
+                                           std::vector<std::string>{"i2cdump"}));
 
 TEST(ToolHelp, NamesTheCommandAsNeeded)
 {
@@ -134,6 +135,14 @@ INSTANTIATE_TEST_SUITE_P(
                       Completion{{"lcd", "cl"}, "clear"},
                       Completion{{"run", "--k"}, "--keep-going"},
                       Completion{{"--sim", "get", "--del"}, "--delay"},
+                      // The i2c-tools' verbs: the buses, then the mode letters where they go.
+                      Completion{{"i2c"}, "i2cdetect i2cget i2cset i2cdump i2ctransfer"},
+                      Completion{{"--sim", "i2cget", "-y", ""}, "1 2 3"},
+                      Completion{{"--sim", "i2cget", "-y", "1", "0x50", "0x00", ""}, "b w c i"},
+                      Completion{{"--sim", "get", "0x50", "0x00", ""}, "b w c i"},
+                      Completion{{"--sim", "i2cdump", "1", "0x50", ""}, "b c i"},
+                      Completion{{"--sim", "i2cset", "-y", "1", "0x50", "0x00", "0x12", ""}, "b w c s i"},
+                      Completion{{"--sim", "i2cdetect", "-"}, "--help -h --version --sim --io --port --delay --no-stretch --trace --force --verbose -v --quiet --stats --geometry --lcd --access-ns --expanders --adapter-port --device --no-adapter --broken-loopback --status-ff --scl-stuck-low --sda-stuck-low --scl-stretch-ns --sda-held-clocks --absent --nack-data --display-busy --yes -y -f -a -q -r -l -F"},
                       Completion{{"--delay", "3", "de"}, "detect demo"}));
 
 TEST(ToolCompletion, OffersEveryCommandOfTheHelp)

@@ -154,6 +154,43 @@ TEST(ToolPrompt, EditsLinesRecallsHistoryAndPromptsOnStandardError)
     EXPECT_THAT(session.screen(), ::testing::HasSubstr("no expander answered at sub-address 5"));
 }
 
+// A command that asks first (dump writes register numbers, which an
+// expander takes for its pins) asks at the prompt, and the session goes on
+// whatever the answer.
+TEST(ToolPrompt, AQuestionIsAnsweredAtThePrompt)
+{
+    constexpr const char* kQuestion = "Continue? [y/N] ";
+    TerminalSession session;
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.wait_for(kPrompt, 1)) << session.screen();
+    session.type("set 3 165\r");
+    ASSERT_TRUE(session.wait_for(kPrompt, 2)) << session.screen();
+    session.type("dump -r 0x00-0x00 0x3b\r");
+    ASSERT_TRUE(session.wait_for(kQuestion, 1)) << session.screen();
+    session.type("n\r");
+    ASSERT_TRUE(session.wait_for(kPrompt, 3)) << session.screen();
+    session.type("get 3\r");
+    ASSERT_TRUE(session.wait_for(kPrompt, 4)) << session.screen();
+    session.type("dump -r 0x00-0x00 0x3b\r");
+    ASSERT_TRUE(session.wait_for(kQuestion, 2)) << session.screen();
+    session.type("y\r");
+    ASSERT_TRUE(session.wait_for(kPrompt, 5)) << session.screen();
+    session.type("get 3\r");
+    ASSERT_TRUE(session.wait_for(kPrompt, 6)) << session.screen();
+    session.type("quit\r");
+
+    int status = -1;
+    const std::string out = session.finish(status);
+    // Refused, the pins kept 0xa5; dumped, they took register number 0x00.
+    EXPECT_EQ(out, "0xa5\n"
+                   "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f    0123456789abcdef\n"
+                   "00: 00                                                 .               \n"
+                   "0x00\n");
+    EXPECT_EQ(status, 0);
+    EXPECT_THAT(session.screen(), ::testing::HasSubstr("dump: nothing was sent"));
+    EXPECT_THAT(session.screen(), ::testing::HasSubstr("as the level of its pins"));
+}
+
 // The trace is written under a hidden name and renamed when the session
 // ends; a signal that ends the session first takes the hidden file along.
 TEST(ToolPrompt, ASignalLeavesNoTemporaryTraceFile)

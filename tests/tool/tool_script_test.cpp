@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"short_option", {}, "get 3 -v\n", 2, "", "-:1: -v is an option for the whole tool"},
         ScriptCase{"option_with_its_value_joined", {}, "lcd print hi --trace=t.vcd\n", 2, "",
                    "(lptbus --trace=t.vcd run -)"},
-        ScriptCase{"yes_as_i2c_tools_take_it", {}, "set -y 3 0x5a\nget 3 -y\n", 0, "0x5a\n", ""},
+        ScriptCase{"yes_as_i2c_tools_take_it", {}, "set -y 0x3b 0x5a\nget 0x3b -y\n", 0, "0x5a\n", ""},
         ScriptCase{"bench_option", {"--keep-going"}, "get 3\n--expanders 0,5 get 5\n", 2, "0xff\n", kGlobal}));
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "bus/messages.h"
 
+#include "bus/write_cycles.h"
+
 #include "cli/errors.h"
 #include "cli/numbers.h"
 
@@ -15,7 +17,7 @@ std::string message_name(const std::vector<BusMessage>& messages, int index)
 
 }  // namespace
 
-lptbus_i2c_result send_messages(std::vector<BusMessage>& messages)
+lptbus_i2c_result send_messages(std::vector<BusMessage>& messages, WriteCycles& cycles)
 {
     std::vector<lptbus_i2c_msg> msgs;
     msgs.reserve(messages.size());
@@ -25,7 +27,13 @@ lptbus_i2c_result send_messages(std::vector<BusMessage>& messages)
                         static_cast<unsigned short>(m.bytes.size()), m.bytes.data()});
     }
     lptbus_i2c_result result{};
-    lptbus_i2c_transfer(msgs.data(), static_cast<int>(msgs.size()), &result);
+    const int count = static_cast<int>(msgs.size());
+    if (!messages.empty() && cycles.may_be_busy(messages.front().address)) {
+        lptbus_i2c_transfer_polled(msgs.data(), count, &result, LPTBUS_I2C_POLL_MS);
+    } else {
+        lptbus_i2c_transfer(msgs.data(), count, &result);
+    }
+    cycles.note(messages, result);
     return result;
 }
 
@@ -51,9 +59,9 @@ std::string failure_text(const std::vector<BusMessage>& messages, const lptbus_i
     }
 }
 
-void transfer_or_fail(std::vector<BusMessage>& messages)
+void transfer_or_fail(std::vector<BusMessage>& messages, WriteCycles& cycles)
 {
-    const lptbus_i2c_result result = send_messages(messages);
+    const lptbus_i2c_result result = send_messages(messages, cycles);
     if (result.status == LPTBUS_OK) return;
     const ExitStatus status = result.status == LPTBUS_ERROR_ARGUMENT ? kExitSetup : kExitNoAnswer;
     throw ToolError(status, failure_text(messages, result));

@@ -22,13 +22,17 @@ struct BusMessage {
     std::vector<unsigned char> bytes;  // to send, or room for the bytes read
 };
 
+class WriteCycles;
+
 // Sends the messages as one transaction (lptbus_i2c_transfer); the result.
-lptbus_i2c_result send_messages(std::vector<BusMessage>& messages);
+// A first device that may still be in its write cycle is polled through it
+// (lptbus_i2c_transfer_polled); `cycles` learns what was written.
+lptbus_i2c_result send_messages(std::vector<BusMessage>& messages, WriteCycles& cycles);
 
 // The same, and a ToolError when the bus refused: exit 1 with a sentence
 // naming the address and the byte for a missing acknowledge or a clock
 // timeout, exit 2 for what the library would not send.
-void transfer_or_fail(std::vector<BusMessage>& messages);
+void transfer_or_fail(std::vector<BusMessage>& messages, WriteCycles& cycles);
 
 // The sentence for a failed result, e.g. "no device answered at 0x50".
 std::string failure_text(const std::vector<BusMessage>& messages, const lptbus_i2c_result& result);

@@ -1,8 +1,11 @@
 #include "bus/transfer_words.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
 
 #include "bus/expander_address.h"
+#include "bus/reserved_addresses.h"
 #include "cli/numbers.h"
 
 namespace lptbus::tool {
@@ -12,6 +15,16 @@ namespace {
 constexpr char kRead = 'r';
 constexpr char kWrite = 'w';
 constexpr char kAt = '@';
+
+// i2ctransfer's data suffixes: the byte fills the rest of its message as it
+// is (=), counting up (+) or down (-). Its pseudo-random sequence (p) is
+// not taken: lptbus cannot repeat i2ctransfer's generator.
+constexpr char kSame = '=';
+constexpr char kCountUp = '+';
+constexpr char kCountDown = '-';
+constexpr char kPseudoRandom = 'p';
+constexpr std::array kSuffixes = {kSame, kCountUp, kCountDown, kPseudoRandom};
+constexpr int kByteMask = 0xFF;
 
 // "w2@0x50" or "r8": the message without its data; nullopt when the word is
 // none. The address is -1 when the word does not give one.
@@ -34,9 +47,38 @@ std::optional<BusMessage> message_word(const std::string& word, std::string& err
             error = "'" + word + "': the address is not a 7-bit address 0x00-0x7f";
             return std::nullopt;
         }
+        if (reserved_address(static_cast<int>(*address))) {
+            error = "'" + word + "': " + reserved_refusal(static_cast<int>(*address));
+            return std::nullopt;
+        }
         message.address = static_cast<int>(*address);
     }
     return message;
+}
+
+// A data word: its byte, and what the bytes after it in the message are;
+// the number of bytes it fills, 0 when it is none.
+std::size_t data_word(const std::string& word, BusMessage& message, std::size_t left, std::string& error)
+{
+    const char suffix = word.empty() ? '\0' : word.back();
+    const bool suffixed = std::find(kSuffixes.begin(), kSuffixes.end(), suffix) != kSuffixes.end();
+    const auto byte = parse_number(std::string_view(word).substr(0, word.size() - (suffixed ? 1 : 0)));
+    if (!byte || *byte > kMaxByte) {
+        error = "'" + word + "' is not a data byte 0-255";
+        return 0;
+    }
+    if (suffix == kPseudoRandom) {
+        error = "'" + word + "': i2ctransfer's pseudo-random bytes (p) are not taken: give the bytes";
+        return 0;
+    }
+    const std::size_t count = suffixed ? left : 1;
+    int value = static_cast<int>(*byte);
+    for (std::size_t i = 0; i < count; ++i) {
+        message.bytes[message.bytes.size() - left + i] = static_cast<unsigned char>(value & kByteMask);
+        if (suffix == kCountUp) ++value;
+        if (suffix == kCountDown) --value;
+    }
+    return count;
 }
 
 }  // namespace
@@ -48,13 +90,8 @@ TransferWords parse_transfer_words(const std::vector<std::string>& words)
     std::size_t data_left = 0;  // data bytes the last write message still expects
     for (const std::string& word : words) {
         if (data_left > 0) {
-            const auto byte = parse_number(word);
-            if (!byte || *byte > kMaxByte) {
-                error = "'" + word + "' is not a data byte 0-255";
-                break;
-            }
-            BusMessage& last = parsed.messages.back();
-            last.bytes[last.bytes.size() - data_left--] = static_cast<unsigned char>(*byte);
+            data_left -= data_word(word, parsed.messages.back(), data_left, error);
+            if (!error.empty()) break;
             continue;
         }
         std::optional<BusMessage> message = message_word(word, error);

@@ -1,7 +1,9 @@
 // The words of `transfer`, in i2ctransfer's syntax: each message is
 // {r|w}LENGTH[@ADDRESS], and a write is followed by its LENGTH data bytes,
 // e.g. "w2@0x50 0x00 0x10 r8@0x50". A message without @ goes to the
-// address of the one before it.
+// address of the one before it. A data byte may end in i2ctransfer's = (the
+// same byte to the end of the message), + (counting up) or - (down). The
+// reserved addresses 0x00-0x07 and 0x78-0x7f are refused.
 #pragma once
 
 #include <string>

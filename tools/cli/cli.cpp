@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "cli/options.h"
 #include "cli/parse_errors.h"
 #include "commands/commands.h"
+#include "hardware/port_choice.h"
 #include "hardware/privileges.h"
 
 namespace lptbus::tool {
@@ -52,6 +54,22 @@ bool asks_for_completion_words(int argc, const char* const* argv)
     return argc > 1 && argv[1] == kCompletionWordsFlag;
 }
 
+// An i2c-tools verb's bus number names the port to open; a --port that
+// names another is a usage error (the sentence), not a choice between them.
+std::string take_port_of_bus(const CLI::App& app, const CommandChoice& choice, GlobalOptions& options)
+{
+    if (!choice.bus) return {};
+    const std::optional<PortChoice> given = parse_port(options.port);
+    const bool named = app.get_option("--port")->count() > 0 && given && !given->searches() &&
+                       given->selector != choice.bus->selector;
+    if (named) {
+        return "bus " + std::to_string(choice.bus->selector) + " is the port at " + choice.bus->name() +
+               ", and --port names " + given->name() + ": give one of them";
+    }
+    options.port = choice.bus->name();
+    return {};
+}
+
 }  // namespace
 
 int run_tool(int argc, const char* const* argv)
@@ -81,6 +99,10 @@ int run_tool(int argc, const char* const* argv, const IdentityCalls& identity)
 
     if (!choice.action) {
         std::cerr << failure_message(&app, CLI::RequiredError("a command (see 'lptbus --help')"));
+        return kExitSetup;
+    }
+    if (const std::string conflict = take_port_of_bus(app, choice, options); !conflict.empty()) {
+        std::cerr << failure_message(&app, CLI::ValidationError(conflict));
         return kExitSetup;
     }
     try {

@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "bus/register_modes.h"
 #include "display/lcd_choice.h"
 #include "session/device_list.h"
 #include "sim/config.h"
@@ -144,6 +145,28 @@ constexpr OptionWords kOptionWords[] = {
     {"--lcd", lcd_choice_words},
 };
 
+// Positionals whose words no validator can list: i2cset's values end in a
+// mode letter, which may come next wherever a value may.
+struct PositionalWords {
+    std::string_view command;
+    std::string_view positional;
+    std::string_view words;  // "a|b|c"
+};
+constexpr PositionalWords kPositionalWords[] = {
+    {"set", "VALUE", kWriteModeLetters},
+    {"i2cset", "VALUE", kWriteModeLetters},
+};
+
+std::vector<std::string> positional_words(const CLI::App& command, CLI::Option& option)
+{
+    for (const PositionalWords& listed : kPositionalWords) {
+        if (command.get_name() == listed.command && option.get_name() == listed.positional) {
+            return split(listed.words, '|');
+        }
+    }
+    return fixed_words(option);
+}
+
 }  // namespace
 
 std::vector<std::string> completion_words(CLI::App& app, const std::vector<std::string>& words)
@@ -185,7 +208,7 @@ std::vector<std::string> completion_words(CLI::App& app, const std::vector<std::
         if (!command->get_disabled() && !command->get_name().empty()) candidates.push_back(command->get_name());
     }
     if (CLI::Option* next = positional(*chain.back(), positionals_given)) {
-        for (std::string& word : fixed_words(*next)) candidates.push_back(std::move(word));
+        for (std::string& word : positional_words(*chain.back(), *next)) candidates.push_back(std::move(word));
     }
     return candidates;
 }

@@ -15,6 +15,10 @@ constexpr std::string_view kOptionalCommand = " [SUBCOMMAND]";
 constexpr std::string_view kRequiredCommand = " COMMAND";
 constexpr std::string_view kBlankLines = "\n\n\n";
 constexpr std::string_view kTextType = " TEXT:";  // before a validator's own words, e.g. ppdev|direct
+constexpr std::string_view kNoType = " :";        // the same, for an option that keeps its words untyped
+// The words past the named ones that a command keeps for its own checks
+// (cli/typed_words.h): not one of its arguments.
+constexpr std::string_view kKeptWords = " [...]";
 
 // Lines no wider than a terminal's 80 columns, for --help and the man page
 // made from it. A long line breaks at blanks; an option's or a command's
@@ -115,6 +119,7 @@ public:
         std::string usage = CLI::Formatter::make_usage(app, std::move(name));
         replace_all(usage, kOptionalCommand, kRequiredCommand);
         replace_all(usage, " SUBCOMMAND", kRequiredCommand);
+        replace_all(usage, kKeptWords, "");
         return usage;
     }
 
@@ -125,6 +130,7 @@ public:
         std::string opts = CLI::Formatter::make_option_opts(option);
         if (const auto at = opts.find(kExcludes); at != std::string::npos) opts.erase(at);
         replace_all(opts, kTextType, " ");
+        replace_all(opts, kNoType, " ");
         return opts;
     }
 };

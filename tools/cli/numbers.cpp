@@ -12,21 +12,29 @@ constexpr unsigned kByteMask = 0xFF;
 
 }  // namespace
 
+std::string number_error(std::string_view text, long long low, long long high, const std::string& what)
+{
+    const auto value = parse_number(text);
+    const std::string out_of_range =
+        what + " " + std::string(text) + " is out of range " + std::to_string(low) + "-" + std::to_string(high);
+    if (!value) {
+        // "-1" is a number, only not one this option takes.
+        const bool negative = text.starts_with('-') && parse_number(text.substr(1));
+        return negative ? out_of_range
+                        : what + " '" + std::string(text) + "' is not a number (use decimal or 0x.. hex)";
+    }
+    if (*value < low || *value > high) return out_of_range;
+    return {};
+}
+
 CLI::Validator number_in(long long low, long long high, const std::string& what)
 {
     const std::string range = std::to_string(low) + "-" + std::to_string(high);
     return CLI::Validator(
-        [low, high, what, range](std::string& text) -> std::string {
-            const auto value = parse_number(text);
-            const std::string out_of_range = what + " " + text + " is out of range " + range;
-            if (!value) {
-                // "-1" is a number, only not one this option takes.
-                const bool negative = text.starts_with('-') && parse_number(text.substr(1));
-                return negative ? out_of_range : what + " '" + text + "' is not a number (use decimal or 0x.. hex)";
-            }
-            if (*value < low || *value > high) return out_of_range;
-            text = std::to_string(*value);
-            return {};
+        [low, high, what](std::string& text) -> std::string {
+            std::string error = number_error(text, low, high, what);
+            if (error.empty()) text = std::to_string(*parse_number(text));
+            return error;
         },
         range, what);
 }

@@ -17,6 +17,10 @@ namespace lptbus::tool {
 using sim::parse_number;
 using sim::parse_sub_address_list;
 
+// Why `text` is no number in [low, high]: "value 300 is out of range 0-255",
+// "value 'x' is not a number (use decimal or 0x.. hex)"; empty when it is one.
+std::string number_error(std::string_view text, long long low, long long high, const std::string& what);
+
 // A CLI11 transform: accepts a number in [low, high] and hands it on in
 // decimal, so the option can bind to an integer. `what` names it in errors,
 // e.g. "sub-address 9 is out of range 0-7".

@@ -12,13 +12,16 @@ namespace lptbus::tool {
 
 namespace {
 
-constexpr const char* kYesHelp = "Accepted, as the i2c-tools take it; lptbus asks nothing, so it changes nothing";
+constexpr const char* kYesHelp = "Accepted, as the i2c-tools take it; this command asks nothing, so it changes "
+                                  "nothing";
+constexpr const char* kYes = "-y";
 
-// i2cset and its kin ask before they write unless given -y; lptbus never
-// asks, so scripts written for them run here unchanged.
+// i2cset and its kin ask before they write unless given -y; the commands
+// that ask nothing take it all the same, so scripts written for them run
+// here unchanged. A command that asks has a -y of its own.
 void accept_yes(CLI::App& app)
 {
-    app.add_flag("-y,--yes")->description(kYesHelp);
+    if (app.get_option_no_throw(kYes) == nullptr) app.add_flag("-y,--yes")->description(kYesHelp);
     for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; })) accept_yes(*command);
 }
 
@@ -26,10 +29,15 @@ void accept_yes(CLI::App& app)
 
 void add_commands(CLI::App& app, CommandChoice& choice, CommandLevel level)
 {
-    add_expander_commands(app, choice);
+    add_detect_command(app, choice);
+    add_get_set_commands(app, choice);
     add_scan_command(app, choice);
     add_transfer_command(app, choice);
     add_dump_command(app, choice);
+    add_i2cdetect_command(app, choice);
+    add_i2cget_i2cset_commands(app, choice);
+    add_i2cdump_command(app, choice);
+    add_i2ctransfer_command(app, choice);
     add_lcd_commands(app, choice);
     add_bus_check_commands(app, choice);
     add_timing_command(app, choice);

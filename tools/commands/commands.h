@@ -5,8 +5,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "cli/cli_types.h"
+#include "hardware/port_choice.h"
 
 #include "session/backend.h"
 #include "session/session.h"
@@ -19,6 +21,9 @@ using Action = std::function<int(Session&)>;
 struct CommandChoice {
     Action action;
     DefaultBackend backend = DefaultBackend::None;
+    // The port an i2c-tools verb's bus number names: the command line
+    // opens that one.
+    std::optional<PortChoice> bus;
 };
 
 // Where the commands are parsed: on the command line, or a line of a script
@@ -27,7 +32,8 @@ enum class CommandLevel { TopLevel, ScriptLine };
 
 void add_commands(CLI::App& app, CommandChoice& choice, CommandLevel level);
 
-void add_expander_commands(CLI::App& app, CommandChoice& choice);
+void add_detect_command(CLI::App& app, CommandChoice& choice);
+void add_get_set_commands(CLI::App& app, CommandChoice& choice);
 void add_lcd_commands(CLI::App& app, CommandChoice& choice);
 void add_bus_check_commands(CLI::App& app, CommandChoice& choice);
 void add_timing_command(CLI::App& app, CommandChoice& choice);
@@ -39,6 +45,12 @@ void add_sim_command(CLI::App& app, CommandChoice& choice);
 void add_scan_command(CLI::App& app, CommandChoice& choice);
 void add_transfer_command(CLI::App& app, CommandChoice& choice);
 void add_dump_command(CLI::App& app, CommandChoice& choice);
+// i2cdetect, i2cget, i2cset, i2cdump and i2ctransfer: the i2c-tools' own
+// words, bus number first.
+void add_i2cdetect_command(CLI::App& app, CommandChoice& choice);
+void add_i2cget_i2cset_commands(CLI::App& app, CommandChoice& choice);
+void add_i2cdump_command(CLI::App& app, CommandChoice& choice);
+void add_i2ctransfer_command(CLI::App& app, CommandChoice& choice);
 
 // detect, which the demo runs too.
 int detect(Session& session);

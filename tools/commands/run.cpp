@@ -37,6 +37,36 @@ struct ScriptRun {
     bool keep_going = false;
 };
 
+// At the prompt, a command's question is typed at the prompt too: what the
+// command will do on standard error, then its last line as the prompt.
+class PromptAnswers : public Answers {
+public:
+    explicit PromptAnswers(PromptLines& prompt) : prompt_(prompt) {}
+
+    std::optional<std::string> answer(const std::string& question) override
+    {
+        const std::size_t last_line = question.rfind('\n') + 1;  // 0 when there is one line
+        std::cerr << question.substr(0, last_line) << std::flush;
+        return prompt_.ask(question.substr(last_line));
+    }
+    std::string why_none() const override { return "input ended"; }
+
+private:
+    PromptLines& prompt_;
+};
+
+// The session's questions go to `answers` while the script runs.
+class AnswersForScript {
+public:
+    AnswersForScript(Session& session, Answers& answers) : session_(session) { session_.set_answers(&answers); }
+    ~AnswersForScript() { session_.set_answers(nullptr); }
+    AnswersForScript(const AnswersForScript&) = delete;
+    AnswersForScript& operator=(const AnswersForScript&) = delete;
+
+private:
+    Session& session_;
+};
+
 // The command on a line, or nothing for a blank line or a comment.
 std::optional<std::string> command_of(std::string_view line)
 {
@@ -116,6 +146,8 @@ int run_line(Session& session, const std::string& line, const std::string& where
 int run_prompt(Session& session, const ScriptRun& run)
 {
     PromptLines prompt(kPrompt);
+    PromptAnswers answers(prompt);
+    const AnswersForScript asking(session, answers);
     int status = kExitOk;
     while (true) {
         session.out().flush();
@@ -141,6 +173,11 @@ int run_prompt(Session& session, const ScriptRun& run)
 int run_file(Session& session, const ScriptRun& run)
 {
     ScriptLines lines(run.source);
+    // A script on standard input would answer a question with its next line.
+    NoAnswers from_script;
+    StandardInputAnswers from_standard_input;
+    Answers& answers = run.source == kStandardInputName ? static_cast<Answers&>(from_script) : from_standard_input;
+    const AnswersForScript asking(session, answers);
     int status = kExitOk;
     while (const std::optional<std::string> line = lines.next()) {
         const std::optional<std::string> command = command_of(*line);

@@ -1,87 +1,54 @@
-// scan: every 7-bit address, as i2cdetect shows them.
+// scan: every 7-bit address, as i2cdetect shows them, without its bus number.
 #include <memory>
 #include <optional>
-#include <ostream>
+#include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "bus/messages.h"
-#include "cli/errors.h"
+#include "bus/reserved_addresses.h"
+#include "cli/i2c_habits.h"
 #include "cli/numbers.h"
+#include "cli/typed_words.h"
+#include "commands/address_grid.h"
 #include "commands/commands.h"
-#include "output/i2c_tools_format.h"
 
 namespace lptbus::tool {
 
 namespace {
 
-// The reserved addresses are probed only when asked for.
-constexpr int kFirstUsual = kFirstUsualAddress;
-constexpr int kLastUsual = kLastUsualAddress;
-constexpr int kAddressCount = kHighestAddress + 1;
-
-// Where a quick write could corrupt a part, i2cdetect probes by reading:
-// a write-protect latch at 0x30-0x37, EEPROMs at 0x50-0x5F, which take the
-// quick write's R/W bit for a data bit.
-struct Range {
-    int first;
-    int last;
-};
-constexpr Range kReadProbed[] = {{0x30, 0x37}, {0x50, 0x5F}};
-
-enum class Probe { Usual, QuickWrite, ReadByte };
+constexpr OwnVerb kScan = {"scan", "i2cdetect", "the first address to probe", 0, 2, false};
 
 struct ScanArgs {
     bool quick_write = false;
     bool read_byte = false;
     bool all = false;
-    std::optional<int> first;
-    std::optional<int> last;
+    std::string first;
+    std::string last;
 };
 
-bool read_probed(int address)
+// FIRST or LAST: any 7-bit address, a reserved one only with -a.
+int range_end(const std::string& word, const char* name, bool all)
 {
-    for (const Range& r : kReadProbed) {
-        if (address >= r.first && address <= r.last) return true;
+    const std::string error = number_error(word, 0, kHighestAddress, "address");
+    if (!error.empty()) throw CLI::ValidationError(name, error);
+    const int address = static_cast<int>(*parse_number(word));
+    if (!all && reserved_address(address)) {
+        throw CLI::ValidationError(name, "address " + hex_byte(address) + " is reserved (" + reserved_use(address) +
+                                             "): scan probes 0x08-0x77 unless -a takes in the reserved addresses");
     }
-    return false;
+    return address;
 }
 
-// True when a device answered; exit 1 when the clock stays low.
-bool answers(int address, Probe probe)
+AddressRange range_of(const ScanArgs& args)
 {
-    const bool read = probe == Probe::ReadByte || (probe == Probe::Usual && read_probed(address));
-    std::vector<BusMessage> messages = {{address, read, std::vector<unsigned char>(read ? 1 : 0)}};
-    const lptbus_i2c_result result = send_messages(messages);
-    if (result.status == LPTBUS_OK) return true;
-    if (result.status == LPTBUS_ERROR_NACK_ADDRESS) return false;
-    throw no_answer(failure_text(messages, result));
-}
-
-int scan(Session& session, const ScanArgs& args)
-{
-    if (args.quick_write && args.read_byte) throw setup_error("scan: -q and -r exclude each other");
-    const Probe probe = args.quick_write ? Probe::QuickWrite : args.read_byte ? Probe::ReadByte : Probe::Usual;
-    const int first = args.first.value_or(args.all ? 0 : kFirstUsual);
-    const int last = args.last.value_or(args.all ? kHighestAddress : kLastUsual);
-    if (first > last) throw setup_error("scan: FIRST " + hex_byte(first) + " is above LAST " + hex_byte(last));
-    session.open_port();
-
-    std::ostream& out = session.out();
-    out << table_header() << '\n';
-    for (int row = 0; row < kAddressCount; row += kTableRowLength) {
-        out << hex_lower_bare(row) << ": ";
-        for (int address = row; address < row + kTableRowLength; ++address) {
-            if (address < first || address > last) {
-                out << "   ";
-            } else {
-                out << (answers(address, probe) ? hex_lower_bare(address) : "--") << ' ';
-            }
-            out.flush();
-        }
-        out << '\n';
-    }
-    return kExitOk;
+    const int first =
+        args.first.empty() ? (args.all ? 0 : kFirstUsualAddress) : range_end(args.first, "FIRST", args.all);
+    const int last =
+        args.last.empty() ? (args.all ? kHighestAddress : kLastUsualAddress) : range_end(args.last, "LAST", args.all);
+    if (first > last) throw CLI::ValidationError("scan: FIRST " + hex_byte(first) + " is above LAST " + hex_byte(last));
+    return {first, last};
 }
 
 }  // namespace
@@ -95,10 +62,21 @@ void add_scan_command(CLI::App& app, CommandChoice& choice)
     cmd->add_flag("-q", args->quick_write, "Probe every address with a quick write (can corrupt EEPROMs)");
     cmd->add_flag("-r", args->read_byte, "Probe every address with a one-byte read");
     cmd->add_flag("-a", args->all, "Probe 0x00-0x7f, the reserved addresses too");
-    cmd->add_option("FIRST", args->first, "First address to probe")
-        ->transform(number_in(0, kHighestAddress, "address"));
-    cmd->add_option("LAST", args->last, "Last address to probe")->transform(number_in(0, kHighestAddress, "address"));
-    cmd->callback([&choice, args] { choice.action = [args](Session& s) { return scan(s, *args); }; });
+    cmd->add_option("FIRST", args->first, "First address to probe")->type_name("0x00-0x7f");
+    cmd->add_option("LAST", args->last, "Last address to probe")->type_name("0x00-0x7f");
+    accept_extra_words(*cmd);
+    cmd->callback([&choice, args, cmd] {
+        const TypedWords typed = typed_words(*cmd, {"FIRST", "LAST"});
+        if (auto habit = bus_number_habit(kScan, typed.words, typed.yes)) throw CLI::ValidationError(*habit);
+        refuse_extra_words(*cmd, typed, "scan takes FIRST and LAST at most");
+        if (args->quick_write && args->read_byte) throw CLI::ValidationError("scan: -q and -r exclude each other");
+        const AddressRange range = range_of(*args);
+        const Probe probe = args->quick_write ? Probe::QuickWrite : args->read_byte ? Probe::ReadByte : Probe::Usual;
+        choice.action = [range, probe](Session& s) {
+            s.open_port();
+            return print_address_grid(s, range, probe);
+        };
+    });
 }
 
 }  // namespace lptbus::tool

@@ -98,11 +98,23 @@ PromptLines::~PromptLines()
 
 std::optional<std::string> PromptLines::next()
 {
+    std::optional<std::string> line = read_line(prompt_);
+    if (line && line->find_first_not_of(" \t") != std::string::npos) add_history(line->c_str());
+    return line;
+}
+
+std::optional<std::string> PromptLines::ask(const std::string& prompt)
+{
+    return read_line(prompt);
+}
+
+std::optional<std::string> PromptLines::read_line(const std::string& prompt)
+{
     interrupted = 0;
     std::unique_ptr<char, decltype(&std::free)> typed(nullptr, &std::free);
     {
         const InterruptDropsLine dropping;
-        typed.reset(readline(prompt_.c_str()));
+        typed.reset(readline(prompt.c_str()));
     }
     if (interrupted != 0) {
         // What was typed is gone; a fresh prompt on a line of its own.
@@ -117,7 +129,6 @@ std::optional<std::string> PromptLines::next()
     if (line.size() > kMaxScriptLine) {
         throw setup_error("a line is longer than " + std::to_string(kMaxScriptLine) + " characters");
     }
-    if (line.find_first_not_of(" \t") != std::string::npos) add_history(typed.get());
     return line;
 }
 

@@ -20,7 +20,13 @@ public:
     // the line is longer than a script line may be: the prompt goes on.
     std::optional<std::string> next();
 
+    // A question's answer, typed after `prompt` and kept out of the history;
+    // nullopt at end of input, an empty line after Ctrl-C.
+    std::optional<std::string> ask(const std::string& prompt);
+
 private:
+    std::optional<std::string> read_line(const std::string& prompt);
+
     std::string prompt_;
 };
 

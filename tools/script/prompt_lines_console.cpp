@@ -14,7 +14,17 @@ PromptLines::~PromptLines() = default;
 
 std::optional<std::string> PromptLines::next()
 {
-    std::cerr << prompt_ << std::flush;
+    return read_line(prompt_);
+}
+
+std::optional<std::string> PromptLines::ask(const std::string& prompt)
+{
+    return read_line(prompt);
+}
+
+std::optional<std::string> PromptLines::read_line(const std::string& prompt)
+{
+    std::cerr << prompt << std::flush;
     std::string line;
     if (!std::getline(std::cin, line)) {
         std::cerr << '\n';

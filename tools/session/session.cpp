@@ -4,6 +4,7 @@
 
 #include "bus/clock_stretch.h"
 #include "cli/errors.h"
+#include "cli/numbers.h"
 #include "display/display.h"
 #include "hardware/adapter_check.h"
 #include "lptbus.h"
@@ -65,6 +66,32 @@ int Session::open_port()
     open_port_ = init_iic(port_.selector);
     if (open_port_ == 0) throw setup_error(explain_missing_adapter(port_, sole_port()));
     return open_port_;
+}
+
+int Session::open_bus(const PortChoice& bus)
+{
+    const int port = open_port();
+    const int named = bus.tried.front();
+    if (port != named) {
+        throw setup_error("bus " + std::to_string(bus.selector) + " is the port at " + hex_port(named) +
+                          ", and this session drives the port at " + hex_port(port) +
+                          ": one run of lptbus drives one port (name it before the command: lptbus --port " +
+                          std::to_string(bus.selector) + " ...)");
+    }
+    return port;
+}
+
+bool Session::confirm(const std::string& command, const std::string& what)
+{
+    out_.flush();
+    const std::optional<std::string> answer = answers_->answer("lptbus: " + what + "\nContinue? [y/N] ");
+    if (!answer) {
+        throw setup_error(command + ": no answer to 'Continue?' (" + answers_->why_none() +
+                          "), so nothing was sent; give -y to go on without the question");
+    }
+    if (answered_yes(*answer)) return true;
+    std::cerr << "lptbus: " << command << ": nothing was sent\n";
+    return false;
 }
 
 std::optional<std::string> Session::clock_fault() const

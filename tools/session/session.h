@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "bus/write_cycles.h"
 #include "cli/options.h"
 #include "display/lcd_choice.h"
 #include "hardware/port_choice.h"
 #include "lptbus.h"
 #include "output/bus_stats.h"
 #include "output/output_file.h"
+#include "session/answers.h"
 #include "session/backend.h"
 #include "sim/config.h"
 #include "sim/trace/vcd_capture.h"
@@ -56,6 +58,26 @@ public:
     int open_port();
     // A command that ran init_iic itself tells the session what it found.
     void set_open_port(int address) { open_port_ = address; }
+
+    // open_port, for a command that names its port by i2c-tools' bus number:
+    // a setup error when the session drives another port (a script runs on
+    // the one port it started on).
+    int open_bus(const PortChoice& bus);
+
+    // The devices that may still be in a write cycle, kept from command to
+    // command: a script that writes an EEPROM and reads it at once waits.
+    WriteCycles& write_cycles() { return write_cycles_; }
+
+    // Tells what the command is about to do (`what`, a sentence), asks
+    // "Continue? [y/N]" and returns true when the answer is yes; on any
+    // other answer says that nothing was sent. A setup error when no answer
+    // can come (end of input, or a script on standard input), naming
+    // `command` and its -y.
+    bool confirm(const std::string& command, const std::string& what);
+
+    // Who answers confirm from now on (run's prompt, or nobody for a script
+    // on standard input); nullptr puts standard input back.
+    void set_answers(Answers* answers) { answers_ = answers != nullptr ? answers : &standard_input_; }
 
     // After a failure: what is wrong with the clock line, when something is:
     // held low by something else on the bus, or stretched longer than the
@@ -101,6 +123,9 @@ private:
     lptbus_lcd driver_{};
     bool driver_set_up_ = false;
     int open_port_ = 0;
+    WriteCycles write_cycles_;
+    StandardInputAnswers standard_input_;
+    Answers* answers_ = &standard_input_;
     std::unique_ptr<OutputFile> trace_file_;
     std::unique_ptr<sim::trace::VcdCapture> trace_;
     struct RunningCommand {
