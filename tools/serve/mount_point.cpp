@@ -42,8 +42,17 @@ std::string unescape_octal(const std::string& field)
 
 std::string stale_message(const std::string& path)
 {
-    return path + " is still mounted by a port server that has gone (killed, or crashed): remove the mount with "
+    return path + " is still mounted by a server that has gone (killed, or crashed): remove the mount with "
                   "'fusermount3 -u " + path + "' (or 'umount " + path + "' as root), then serve again";
+}
+
+// A mount whose server has gone answers every request with ENOTCONN (its
+// attributes may still come from the kernel's cache).
+bool server_gone(const std::string& path)
+{
+    const int file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file >= 0) close(file);
+    return file < 0 && errno == ENOTCONN;
 }
 
 std::string kind_of(mode_t mode)
@@ -96,6 +105,7 @@ MountPoint::MountPoint(std::string path) : path_(std::move(path))
                           ": the port is served as one regular file; give the path of an empty file, or of "
                           "none (it is made, and removed at the end)");
     } else if (const std::string type = mounted_type(path_); !type.empty()) {
+        if (server_gone(path_)) throw setup_error(stale_message(path_));
         throw setup_error(path_ + " has a file system mounted on it already (" + type +
                           ", another lptbus serve?): stop that server, or give another path");
     } else if (found.st_size != 0) {
