@@ -117,7 +117,7 @@ void announce(const serve::MountPoint& file, int base)
     std::cerr << "lptbus serve: " << file.path() << " answers as a parallel port (ppdev) with the bench's port "
               << hex(base) << " behind it; stop with Ctrl-C or SIGTERM\n"
               << "  here:  lptbus --io ppdev:" << file.path() << " detect\n"
-              << "  QEMU:  -chardev parport,id=lpt0,path=" << file.absolute_path()
+              << "  QEMU:  -chardev parallel,id=lpt0,path=" << file.absolute_path()
               << " -device isa-parallel,chardev=lpt0,iobase=" << hex(base) << std::endl;
 }
 
@@ -168,7 +168,7 @@ void add_serve_command(CLI::App& app, CommandChoice& choice)
         "serve",
         "Serve a virtual bench built from the bench options as a parallel port: PATH becomes a file that answers "
         "the ioctls of Linux's ppdev driver (/dev/parportN), for 'lptbus --io ppdev:PATH', a program's "
-        "lptbus_open_ppdev(0x378, PATH), or a virtual machine (QEMU: -chardev parport,path=PATH). The bench's "
+        "lptbus_open_ppdev(0x378, PATH), or a virtual machine (QEMU: -chardev parallel,path=PATH). The bench's "
         "clock follows real time. Runs until Ctrl-C or SIGTERM, then prints the bench's report, as sim does. "
         "PATH is an empty file, or none (made, and removed at the end)");
     serve->add_option("--trace", run->trace, "Write the bench's signals to this VCD file");
