@@ -20,7 +20,7 @@ declare -A sets=(
           pybind11-dev python3-pybind11 python3-pytest python3-setuptools
           python3-wheel python3-pip python3-venv fuse3 libfuse3-dev"
   [kernel]="qemu-system-x86 linux-image-amd64 busybox-static cpio xz-utils fuse3 libfuse3-dev"
-  [packages]="build-essential dpkg-dev debhelper dh-python python3-dev lintian"
+  [packages]="build-essential dpkg-dev debhelper dh-python python3-dev lintian libfuse3-dev"
   [windows]="g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine64"
 )
 all_sets=(build test kernel packages windows)

@@ -13,6 +13,8 @@
 # Usage: scripts/kernel-test.sh [BUILD_DIR]   (default: build/release, else
 # build/default; the tool, the library and the man page must be built, the
 # tool with serve, that is with libfuse3-dev installed)
+# LPTBUS_KERNEL_TEST_BENCH="--absent 0" adds bench options to both benches,
+# to see the stage fail on a bench that breaks what the guest relies on.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -161,8 +163,9 @@ boot() {
 # more than the guest's boot makes it fall: the BIOS's look at the port
 # leaves SCL alone, parport_pc's probe (Debian 12's kernel) makes it fall 14
 # times. Both guests then find the bus held, and recover frees it.
-boot ppdev --device eeprom24c02@0x50 --sda-held-clocks 19
-boot direct --device eeprom24c02@0x50 --sda-held-clocks 5
+read -r -a changed_bench <<<"${LPTBUS_KERNEL_TEST_BENCH:-}"
+boot ppdev --device eeprom24c02@0x50 --sda-held-clocks 19 "${changed_bench[@]}"
+boot direct --device eeprom24c02@0x50 --sda-held-clocks 5 "${changed_bench[@]}"
 # parport_pc's probe writes the data register whole, and so breaks the
 # set-up times of START and STOP; with no driver loaded only the guest's
 # own I2C, at the delay timing --find gave it, is on the bus.

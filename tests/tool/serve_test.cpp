@@ -468,5 +468,20 @@ TEST_F(ServeTest, MountingThatIsNotPermittedIsSaidSo)
     EXPECT_TRUE(fs::exists(port)) << "a file that was there stays";
 }
 
+// Without /dev/fuse (hidden here in a mount namespace of the server's own)
+// serve says what is missing, and makes nothing.
+TEST_F(ServeTest, WithoutDevFuseItSaysWhatIsMissing)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, for a mount namespace";
+    if (access("/usr/bin/unshare", X_OK) != 0) GTEST_SKIP() << "no unshare (util-linux)";
+    const std::string hide_dev = "mount -t tmpfs none /dev && exec \"$0\" serve \"$1\"";
+    const ToolRun run = lptbus::test::run_program(
+        "/usr/bin/unshare", {"--mount", "--propagation", "private", "/bin/sh", "-c", hide_dev, LPTBUS_TOOL, port});
+    if (run.err.find("unshare:") != std::string::npos) GTEST_SKIP() << "no mount namespace here: " << run.err;
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("there is no /dev/fuse: load the kernel's fuse module"));
+    EXPECT_FALSE(fs::exists(port)) << "the port file was made and left";
+}
+
 }  // namespace
 }  // namespace lptbus::tool::test
