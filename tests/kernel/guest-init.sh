@@ -232,7 +232,7 @@ bus_checks() {
   delay=${delay:-0}
 
   check "detect-$io" "$user" 0 "0x38       0  yes" lptbus --io "$io" --delay "$delay" detect
-  check "hello-lcd-$io" "$user" 0 "adapter on port 0x378" hello_lcd
+  check "hello-lcd-$io" "$user" 0 "expander 0 (address byte 0x70)" hello_lcd
   check "lcd-print-$io" "$user" 0 "" lptbus --io "$io" --delay "$delay" lcd print --at 1,0 "$DISPLAY_TEXT"
   check "lcd-read-$io" "$user" 0 "\"$DISPLAY_TEXT" lptbus --io "$io" --delay "$delay" lcd read 0x40
 
@@ -297,7 +297,7 @@ check non-member-ppdev bob 2 "permission denied on $DEVICE" lptbus --io ppdev de
 check non-member-detect bob 2 "permission denied on $DEVICE" lptbus detect
 
 # The C example, built against the installed package.
-check c-example-root root 0 "adapter on port 0x378" hello_lcd
+check c-example-root root 0 "expander 0 (address byte 0x70)" hello_lcd
 check c-example-non-member bob 2 "permission denied on $DEVICE" hello_lcd
 
 # I2C through parport_pc and ppdev, as a member of lp.

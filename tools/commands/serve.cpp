@@ -13,6 +13,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <unistd.h>
 
@@ -63,7 +64,8 @@ int adapter_port(const sim::BenchConfig& config)
 
 std::string hex(int value)
 {
-    std::array<char, 8> text{};
+    constexpr std::size_t kHexCapacity = 8;  // "0x" and a port address
+    std::array<char, kHexCapacity> text{};
     std::snprintf(text.data(), text.size(), "0x%X", static_cast<unsigned>(value));
     return text.data();
 }

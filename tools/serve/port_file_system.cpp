@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -18,6 +19,7 @@
 #include <iostream>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "cli/errors.h"
 #include "serve/served_port.h"
@@ -32,6 +34,8 @@ constexpr const char* kMountOptions = "fsname=lptbus,subtype=lptbus-port";
 // The attributes never change while mounted: the kernel may keep them.
 constexpr double kAttributeSeconds = 3600.0;
 constexpr mode_t kPortFileMode = S_IFREG | 0660;
+constexpr std::size_t kLogLineCapacity = 512;
+constexpr std::string_view kFusePrefix = "fuse: ";
 
 // libfuse's messages: kept while mounting, to go into the tool's own
 // message; afterwards straight to standard error.
@@ -40,7 +44,7 @@ bool keeping_fuse_messages = false;
 
 void take_fuse_message(enum fuse_log_level, const char* format, va_list arguments)
 {
-    std::array<char, 512> text{};
+    std::array<char, kLogLineCapacity> text{};
     std::vsnprintf(text.data(), text.size(), format, arguments);
     if (keeping_fuse_messages) {
         fuse_messages += text.data();
@@ -55,7 +59,7 @@ std::string last_fuse_message()
     std::string message = fuse_messages;
     while (!message.empty() && message.back() == '\n') message.pop_back();
     if (const auto line = message.rfind('\n'); line != std::string::npos) message.erase(0, line + 1);
-    if (message.starts_with("fuse: ")) message.erase(0, 6);
+    if (message.starts_with(kFusePrefix)) message.erase(0, kFusePrefix.size());
     return message;
 }
 

@@ -4,9 +4,10 @@
 //   - each open file registers with the port at its first PPCLAIM and may
 //     then claim and release it; the register ioctls, PPYIELD, PPNEGOT and
 //     the interrupt and time-out ioctls need the claim (EINVAL without it);
-//   - a PPCLAIM while another open file holds the port, or that an
-//     exclusive registration (PPEXCL) keeps out, fails with ENXIO, as ppdev's
-//     registration or its non-blocking callers see it;
+//   - a PPCLAIM that an exclusive registration (PPEXCL) keeps out fails
+//     with ENXIO, as ppdev's does; so does one while another open file
+//     holds the port, where ppdev would wait for it: a server that answers
+//     one request at a time cannot wait;
 //   - a claim puts back the control lines this file had at its last release
 //     (at first 0x0C, forward), as parport does;
 //   - PPWCONTROL and PPFCONTROL reach the four control lines, and bit 5 of
