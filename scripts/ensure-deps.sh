@@ -4,9 +4,11 @@
 #
 #   scripts/ensure-deps.sh [SET...]    (no set: every set)
 #
-#   build     the library, the bench and the tool (what the demo needs)
+#   build     the library, the bench and the tool (what the demo needs; the
+#             tool's serve is left out without libfuse3-dev)
 #   test      the test suite, the benchmarks, the fuzzer and the Python package
-#   kernel    a real Linux kernel under QEMU
+#             (with FUSE for `lptbus serve`)
+#   kernel    a real Linux kernel under QEMU, with the bench served behind its port
 #   packages  building and checking the Debian packages
 #   windows   the MinGW-w64 builds and Wine to run them
 set -euo pipefail
@@ -16,9 +18,9 @@ declare -A sets=(
   [test]="clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
           sigrok-cli libxml2-utils python3 valgrind groff-base
           pybind11-dev python3-pybind11 python3-pytest python3-setuptools
-          python3-wheel python3-pip python3-venv"
-  [kernel]="qemu-system-x86 linux-image-amd64 busybox-static cpio xz-utils"
-  [packages]="build-essential dpkg-dev debhelper dh-python python3-dev lintian"
+          python3-wheel python3-pip python3-venv fuse3 libfuse3-dev"
+  [kernel]="qemu-system-x86 linux-image-amd64 busybox-static cpio xz-utils fuse3 libfuse3-dev"
+  [packages]="build-essential dpkg-dev debhelper dh-python python3-dev lintian libfuse3-dev"
   [windows]="g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine64"
 )
 all_sets=(build test kernel packages windows)

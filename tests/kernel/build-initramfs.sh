@@ -2,8 +2,9 @@
 # Builds the test guest's whole root file system as one initramfs:
 #   - the package as cmake --install puts it under /usr (tool, library,
 #     header, pkg-config file), from the build folder given;
-#   - examples/hello_lcd.c compiled against that installed package, as a
-#     host program's author would, with pkg-config;
+#   - examples/hello_lcd.c and examples/eeprom_after_recovery.c compiled
+#     against that installed package, as a host program's author would, with
+#     pkg-config;
 #   - port_holder, the other owner of the port in the busy checks;
 #   - every shared library these programs load, where ldd finds them here;
 #   - busybox (static) for the shell and the commands of guest-init.sh;
@@ -42,12 +43,14 @@ c_flags=(-std=c11 -O2 -Wall -Wextra -Werror)
 pkg_config_flags=$(PKG_CONFIG_PATH=$(dirname "$pc_file") pkg-config --cflags --libs lptbus)
 read -r -a lptbus_flags <<<"$pkg_config_flags"
 "$cc" "${c_flags[@]}" -o "$root/usr/bin/hello_lcd" "$source_dir/examples/hello_lcd.c" "${lptbus_flags[@]}"
+"$cc" "${c_flags[@]}" -o "$root/usr/bin/eeprom_after_recovery" "$source_dir/examples/eeprom_after_recovery.c" \
+  "${lptbus_flags[@]}"
 "$cc" "${c_flags[@]}" -o "$root/usr/bin/port_holder" "$source_dir/tests/kernel/port_holder.c"
 
 # Shared libraries at the paths the programs were linked to find them, and a
 # loader cache: the set-uid copy of the tool ignores every search path but
 # the system's.
-for program in "$root/usr/bin/lptbus" "$root/usr/bin/hello_lcd" "$root/usr/bin/port_holder"; do
+for program in "$root"/usr/bin/{lptbus,hello_lcd,eeprom_after_recovery,port_holder}; do
   while read -r library; do
     case $library in
       "$root"/*) ;;  # the package's own library, installed already

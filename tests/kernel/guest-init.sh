@@ -1,14 +1,22 @@
 #!/bin/sh
 # /init of the test guest: the kernel's own parallel-port drivers (parport,
-# parport_pc, ppdev, lp) on QEMU's ISA port at 0x378, and the installed tool,
-# library and C example run against them as root, as a member of the group
-# lp and as a user outside it. QEMU's port has no adapter behind it, so a
-# program that reached the port reports that no adapter answered: that is the
-# right result here, and what these checks look for.
+# parport_pc, ppdev, lp) on QEMU's ISA port at 0x378, with a virtual bench
+# behind that port (the host's `lptbus serve`: an expander at 0x38 with its
+# display, an EEPROM at 0x50), and the installed tool, library and C
+# examples run against them as root, as a member of the group lp and as a
+# user outside it.
+#
+# The kernel's command line names the checks: lptbus_checks=ppdev loads
+# parport_pc and ppdev and drives the bus through them, as a member of lp,
+# then checks who may open the port and who is kept out (busy, lp, set-uid,
+# signals); lptbus_checks=direct loads no driver and drives the bus through
+# direct I/O, as root. Either way the bench holds SDA low from power-on until
+# `recover` clocks it free, and the bus is then driven at the delay that
+# `timing --find` gives for standard mode.
 #
 # Each check prints "PASS name" or "FAIL name: why" on the console, followed
 # by what the program said ("  | ..."); the last line is "END n checks". The
-# host turns these lines into the result.
+# host turns these lines into the result, and looks at the bench's report.
 
 /bin/busybox mount -t proc proc /proc
 /bin/busybox --install -s
@@ -183,6 +191,84 @@ uptime_seconds() { cut -d . -f 1 /proc/uptime; }
 booted=$(uptime_seconds)
 echo "guest: $(uname -sr), $(busybox | head -n 1 | cut -d ' ' -f 1,2), up after $booted s"
 
+mode=$(sed -n 's/.*lptbus_checks=\([a-z]*\).*/\1/p' /proc/cmdline)
+echo "guest: the checks through $mode"
+
+# What the bench has on its bus, as scan lists it.
+BENCH_DEVICES="38 50"
+DISPLAY_TEXT="25°C →"
+EEPROM_BYTES="0x32 0x35 0x43"
+
+# scan_addresses OUTPUT: the addresses in scan's grid that answered, e.g.
+# "38 50" (its first row starts at 0x08).
+scan_addresses() {
+  printf '%s\n' "$1" | sed -n 's/^\([0-7]\)0:\(.*\)/\1 \2/p' | while read -r row cells; do
+    column=0
+    [ "$row" = 0 ] && column=8
+    for cell in $cells; do
+      [ "$cell" = "--" ] || printf '%s%x ' "$row" "$column"
+      column=$((column + 1))
+    done
+  done | sed 's/ $//'
+}
+
+# recover_check USER IO: the bench holds SDA low from power-on for a few
+# clocks more than the probing of the port at boot gives it, so this comes
+# before anything else on the bus.
+recover_check() {
+  check "recover-$2" "$1" 0 "the bus is free after" lptbus --io "$2" recover
+}
+
+# bus_checks USER IO: the I2C checks through one way in, run as USER with
+# --io IO. The display ends with hello_lcd's line and the UTF-8 text below.
+bus_checks() {
+  user=$1 io=$2
+  out=$(run_as "$user" lptbus --sim timing --find 2>&1)
+  status=$?
+  delay=$(printf '%s\n' "$out" | sed -n 's/^standard mode.*--delay \([0-9]*\).*/\1/p')
+  why=$(why_not "$status" 0 "$out" "standard mode")
+  [ -n "$delay" ] || why="${why:+$why; }no delay for standard mode"
+  verdict "timing-find-$io" "$why" "$out"
+  delay=${delay:-0}
+
+  check "detect-$io" "$user" 0 "0x38       0  yes" lptbus --io "$io" --delay "$delay" detect
+  check "hello-lcd-$io" "$user" 0 "expander 0 (address byte 0x70)" hello_lcd
+  check "lcd-print-$io" "$user" 0 "" lptbus --io "$io" --delay "$delay" lcd print --at 1,0 "$DISPLAY_TEXT"
+  check "lcd-read-$io" "$user" 0 "\"$DISPLAY_TEXT" lptbus --io "$io" --delay "$delay" lcd read 0x40
+
+  # The EEPROM answers nothing through its write cycle: the example polls
+  # for it in one program, and here a shell polls with the tool.
+  check "eeprom-example-$io" "$user" 0 "read it back" eeprom_after_recovery
+  out=$(run_as "$user" lptbus --io "$io" --delay "$delay" transfer w4@0x50 0x10 $EEPROM_BYTES 2>&1)
+  status=$?
+  tries=1
+  while [ $tries -lt 20 ]; do
+    read_back=$(run_as "$user" lptbus --io "$io" --delay "$delay" transfer w1@0x50 0x10 r3 2>&1) && break
+    tries=$((tries + 1))
+  done
+  why=$(why_not "$status" 0 "$read_back" "$EEPROM_BYTES")
+  verdict "eeprom-transfer-$io" "$why" "$out
+read back after $tries tries: $read_back"
+
+  out=$(run_as "$user" lptbus --io "$io" --delay "$delay" scan 2>&1)
+  status=$?
+  found=$(scan_addresses "$out")
+  why=$(why_not "$status" 0 "$out" "")
+  [ "$found" = "$BENCH_DEVICES" ] || why="${why:+$why; }scan found '$found', not '$BENCH_DEVICES'"
+  verdict "scan-$io" "$why" "$out"
+}
+
+if [ "$mode" = direct ]; then
+  # No driver holds the port: root reaches it through direct I/O alone.
+  recover_check root direct
+  bus_checks root direct
+  check ppdev-absent root 2 "no /dev/parportN" lptbus --io ppdev detect
+  echo "guest: the checks took $(($(uptime_seconds) - booted)) s"
+  echo "END $checks checks, $failures failed"
+  sync
+  poweroff -f
+fi
+
 # The drivers, and the device the way a udev rule gives it to the group lp.
 modprobe parport_pc && modprobe ppdev
 if [ -c $DEVICE ]; then
@@ -195,23 +281,27 @@ why=""
 [ "$base" = $BASE_DECIMAL ] || why="${why:+$why; }parport0 is at '$base', not $BASE_DECIMAL"
 verdict kernel-port "$why" "$(ls -l $DEVICE 2>&1; grep -H . /proc/sys/dev/parport/parport0/base-addr 2>&1)"
 
-# The ways in, as root: every one of them reaches the port.
-check root-ppdev root 2 "no adapter" lptbus --io ppdev detect
-check root-direct root 2 "no adapter" lptbus --io direct detect
-check root-detect root 2 "no adapter" lptbus detect
+recover_check alice ppdev
+
+# The ways in, as root: every one of them reaches the bench.
+FOUND="0x38       0  yes"
+check root-ppdev root 0 "$FOUND" lptbus --io ppdev detect
+check root-direct root 0 "$FOUND" lptbus --io direct detect
+check root-detect root 0 "$FOUND" lptbus detect
 
 # A member of lp reaches the port through ppdev; a user outside it is told
 # how to become one.
-check lp-member-ppdev alice 2 "no adapter" lptbus --io ppdev detect
-check lp-member-detect alice 2 "no adapter" lptbus detect
+check lp-member-detect alice 0 "$FOUND" lptbus detect
 check lp-member-direct alice 2 "root" lptbus --io direct detect
 check non-member-ppdev bob 2 "permission denied on $DEVICE" lptbus --io ppdev detect
 check non-member-detect bob 2 "permission denied on $DEVICE" lptbus detect
 
 # The C example, built against the installed package.
-check c-example-root root 2 "no adapter found" hello_lcd
-check c-example-lp-member alice 2 "no adapter found" hello_lcd
+check c-example-root root 0 "expander 0 (address byte 0x70)" hello_lcd
 check c-example-non-member bob 2 "permission denied on $DEVICE" hello_lcd
+
+# I2C through parport_pc and ppdev, as a member of lp.
+bus_checks alice ppdev
 
 # A port another program holds is never taken, whichever way is open to root.
 held held-ppdev claim $DEVICE lptbus --io ppdev detect
@@ -252,7 +342,7 @@ if start_session bob /usr/bin/lptbus-setuid --io ppdev run -; then
   [ "$gids" = "$everyone_bobs_group" ] || why="${why:+$why; }Gid $gids, not $everyone_bobs_group"
   case " $groups " in *" 0 "*) why="${why:+$why; }still in group 0: $groups" ;; esac
   case $owner in ppdev*) ;; *) why="${why:+$why; }the port's owner is '$owner', not ppdev" ;; esac
-  more=$(why_not "$status" 2 "$out" "no adapter")
+  more=$(why_not "$status" 0 "$out" "$FOUND")
   why="$why${more:+${why:+; }after giving up root: $more}"
   [ "$owner_after" = none ] || why="${why:+$why; }the port is still owned by $owner_after after the tool ended"
   verdict setuid-ids "$why" "Uid: $uids (real, effective, saved, fs) while holding the port
@@ -284,7 +374,7 @@ released_after() {
   why=""
   wait_until port_free || why="the port is still owned by $(port_owner)"
   out=$(run_as alice lptbus --io ppdev detect 2>&1)
-  more=$(why_not $? 2 "$out" "no adapter")
+  more=$(why_not $? 0 "$out" "$FOUND")
   verdict "$2-release" "$why${more:+${why:+; }the next open: $more}" "$out"
 }
 

@@ -12,7 +12,9 @@
  * It prints "holding ..." once it has the port, waits until its standard
  * input ends, reads the registers again and prints "released ...: untouched"
  * (exit 0) or "released ...: changed" (exit 1). Exit 2: it could not get at
- * the port.
+ * the port. Either way it puts back the data byte it found, as a polite
+ * owner does: its pattern pulls both bus lines low, which the next program's
+ * adapter probe would take for a bus that a slave holds.
  */
 #define _GNU_SOURCE
 #include <errno.h>
@@ -107,6 +109,7 @@ static void wait_for_release(void)
 int main(int argc, char **argv)
 {
     struct port port = {-1, 0, 0};
+    struct registers found;
     struct registers before;
     struct registers after;
     int unchanged;
@@ -119,7 +122,8 @@ int main(int argc, char **argv)
     result = strcmp(argv[1], "claim") == 0 ? open_claimed(argv[2], &port) : open_watched(argv[2], &port);
     if (result != 0) return result;
 
-    if (write_data(&port, DATA_PATTERN) != 0 || read_registers(&port, &before) != 0)
+    if (read_registers(&port, &found) != 0 || write_data(&port, DATA_PATTERN) != 0 ||
+        read_registers(&port, &before) != 0)
         return fail("cannot reach the registers of", argv[2]);
     printf("holding %s: control 0x%02X, data 0x%02X\n", argv[2], before.control, before.data);
     fflush(stdout);
@@ -128,6 +132,7 @@ int main(int argc, char **argv)
 
     if (read_registers(&port, &after) != 0) return fail("cannot read the registers of", argv[2]);
     unchanged = after.control == before.control && after.data == before.data;
+    write_data(&port, found.data);
     printf("released %s: control 0x%02X, data 0x%02X: %s\n", argv[2], after.control, after.data,
            unchanged ? "untouched" : "changed");
     if (port.ppdev) ioctl(port.fd, PPRELEASE);

@@ -2,6 +2,10 @@
 // a user runs them: each cell checks the exit status, that standard error
 // names the fault (not a symptom of it), and that the command stayed within
 // its budget of port accesses, as its --stats line counts them.
+// `lptbus serve` is no column: through it the tool is on a port, where
+// --stats has no bench to count, and its bench's clock follows real time,
+// so the stretch rows (timed in accesses of 1 us) would mean other things.
+// tests/tool/serve_test.cpp sees the faults through the kernel instead.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

@@ -45,6 +45,9 @@ void add_commands(CLI::App& app, CommandChoice& choice, CommandLevel level)
     if (level == CommandLevel::TopLevel) {
         add_run_command(app, choice);
         add_sim_command(app, choice);
+#if defined(LPTBUS_SERVE)
+        add_serve_command(app, choice);
+#endif
     }
     for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; })) accept_yes(*command);
 }

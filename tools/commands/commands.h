@@ -41,6 +41,8 @@ void add_demo_command(CLI::App& app, CommandChoice& choice);
 void add_run_command(CLI::App& app, CommandChoice& choice);
 // sim -- PROGRAM: the user's own program on a bench of its own.
 void add_sim_command(CLI::App& app, CommandChoice& choice);
+// serve PATH: a bench as a ppdev port file (built where libfuse3 is found).
+void add_serve_command(CLI::App& app, CommandChoice& choice);
 // scan, transfer and dump: any 7-bit address, in the manner of i2c-tools.
 void add_scan_command(CLI::App& app, CommandChoice& choice);
 void add_transfer_command(CLI::App& app, CommandChoice& choice);
