@@ -52,7 +52,8 @@ typedef struct lptbus_bench lptbus_bench;
  *   --expanders LIST      classic PCF8574As by sub-address 0-7, e.g. 0,3
  *   --device LIST         more bus devices, e.g. eeprom24c02@0x50,lm75@0x48:temp=23.5
  *   --lcd ADDR[:WIRING]   the display's expander and its wiring (classic, backpack)
- *   --geometry WxH        16x1, 16x2, 20x2, 20x4 or 40x2
+ *   --geometry WxH        8x1, 16x1, 20x1, 24x1, 40x1, 8x2, 16x2, 20x2, 24x2,
+ *                         40x2, 16x4 or 20x4 (the glasses the display driver knows)
  *   --no-lcd              no display module (its expander is not fitted either)
  *   --adapter-port PORT   0x378, 0x278 or 0x3BC
  *   --access-ns N         simulated time of one port access
@@ -60,8 +61,9 @@ typedef struct lptbus_bench lptbus_bench;
  *     --sda-stuck-low --display-busy --scl-stretch-ns N --sda-held-clocks N
  *     --absent LIST --nack-data LIST
  *   --trace FILE          every signal from now on into a VCD file
- * The bench has been switched on for a while: the display's power-on reset
- * is over. Returns LPTBUS_OK and the bench in *bench, or
+ * A word with spaces is quoted, 'like this' or "like this"; a quote left open
+ * is refused. The bench has been switched on for a while: the display's
+ * power-on reset is over. Returns LPTBUS_OK and the bench in *bench, or
  * LPTBUS_ERROR_ARGUMENT (lptbus_bench_error() says why) and NULL. */
 LPTBUS_BENCH_API int lptbus_bench_create(const char *options, lptbus_bench **bench);
 

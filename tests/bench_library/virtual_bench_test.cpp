@@ -64,7 +64,19 @@ INSTANTIATE_TEST_SUITE_P(
                       BadOptions{"--access-ns", "--access-ns needs a value"},
                       BadOptions{"--display-busy=yes", "takes no value"},
                       BadOptions{"--no-lcd=1", "takes no value"},
-                      BadOptions{"--bogus 1", "'--bogus' is no bench option"}));
+                      BadOptions{"--bogus 1", "unknown option --bogus"},
+                      // An unknown word is named as such, even where a value would follow.
+                      BadOptions{"--foo", "unknown option --foo"},
+                      BadOptions{"--geometry 20x4 --foo", "unknown option --foo"},
+                      BadOptions{"expanders 0", "'expanders' is not an option"},
+                      // A quote left open does not run to the end of the text.
+                      BadOptions{"--trace 'my trace.vcd --geometry 20x4", "a quote (') is never closed"},
+                      BadOptions{"--lcd \"0x27:backpack", "a quote (\") is never closed"},
+                      // The glasses are the library's own table.
+                      BadOptions{"--geometry 17x3",
+                                 "'17x3' is not one of 8x1, 16x1, 20x1, 24x1, 40x1, 8x2, 16x2, 20x2, 24x2, 40x2, "
+                                 "16x4 or 20x4"},
+                      BadOptions{"--trace ''", "the trace file needs a file name"}));
 
 TEST(VirtualBench, FaultsShowInWhatTheLibraryGets)
 {
