@@ -16,7 +16,7 @@
 #include "hardware/port_choice.h"
 #include "lptbus.h"
 #include "output/bus_stats.h"
-#include "output/output_file.h"
+#include "sim/files/output_file.h"
 #include "session/backend.h"
 #include "sim/config.h"
 #include "sim/trace/vcd_capture.h"
@@ -101,7 +101,7 @@ private:
     lptbus_lcd driver_{};
     bool driver_set_up_ = false;
     int open_port_ = 0;
-    std::unique_ptr<OutputFile> trace_file_;
+    std::unique_ptr<files::OutputFile> trace_file_;
     std::unique_ptr<sim::trace::VcdCapture> trace_;
     struct RunningCommand {
         BusTally start;
