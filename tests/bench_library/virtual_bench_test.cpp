@@ -76,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadOptions{"--geometry 17x3",
                                  "'17x3' is not one of 8x1, 16x1, 20x1, 24x1, 40x1, 8x2, 16x2, 20x2, 24x2, 40x2, "
                                  "16x4 or 20x4"},
-                      BadOptions{"--trace ''", "the trace file needs a file name"}));
+                      BadOptions{"--trace ''", "the trace file needs a file name"},
+                      BadOptions{"--force=yes", "--force takes no value"}));
 
 TEST(VirtualBench, FaultsShowInWhatTheLibraryGets)
 {
@@ -99,7 +100,7 @@ TEST(VirtualBench, RecordsAVcdWhileAsked)
     const auto installed = bench->install();
     ASSERT_TRUE(bench->start_vcd(path));
     ASSERT_EQ(init_iic(0), 0x378);
-    bench->stop_vcd();
+    ASSERT_TRUE(bench->stop_vcd()) << lptbus::VirtualBench::last_error();
     std::stringstream text;
     {
         std::ifstream file(path);
@@ -108,6 +109,8 @@ TEST(VirtualBench, RecordsAVcdWhileAsked)
     std::filesystem::remove(path);
     EXPECT_THAT(text.str(), HasSubstr("$enddefinitions"));
     EXPECT_EQ(bench->start_vcd("/no/such/folder/x.vcd"), lptbus::Status(lptbus::Error::system));
+    EXPECT_THAT(lptbus::VirtualBench::last_error(),
+                HasSubstr("cannot write the trace file '/no/such/folder/x.vcd': No such file or directory"));
 }
 
 TEST(VirtualBench, HandsOutTheEventsItsBusMonitorDecoded)
