@@ -42,6 +42,7 @@ constexpr int kExitFileNotWritten = 2;
 constexpr const char* kMessagePrefix = "lptbus: ";
 constexpr std::string_view kReport = "the report";
 constexpr std::string_view kWatchedPicture = "the watched picture";
+constexpr int kOwnerFileMode = 0600;  // empty; only its being there counts
 
 // The live picture for --watch: looked at every kWatchStride accesses, and
 // rewritten at most every kWatchPeriod when it changed.
@@ -249,7 +250,7 @@ unsigned long long bench_clock(void*)
 bool claims_the_report(const std::string& report_file)
 {
     if (report_file.empty()) return true;
-    const int fd = ::open(owner_file(report_file).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    const int fd = ::open(owner_file(report_file).c_str(), O_WRONLY | O_CREAT | O_EXCL, kOwnerFileMode);
     if (fd >= 0) {
         ::close(fd);
         return true;

@@ -86,6 +86,17 @@ bool read_until(int fd, const std::string& wanted, std::string& text)
     return true;
 }
 
+// In a child about to run the tool: the signals as an interactive shell
+// leaves them, whatever the test itself was started with (a background job
+// ignores SIGINT and SIGQUIT, and the tool keeps a signal ignored).
+void default_signals()
+{
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(signal_number, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 // ---- A program that ends by itself ------------------------------------------
 
 struct Ending {
@@ -176,6 +187,7 @@ TEST_P(SignalToTheTool, GoesToTheProgramAndTheReportFollows)
         const int err = open(err_file.c_str(), O_WRONLY | O_TRUNC);
         dup2(err, STDERR_FILENO);
         close(output[0]);
+        default_signals();
         execl(LPTBUS_TOOL, "lptbus", "sim", "--", SIM_ENDINGS, "loop", static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -218,6 +230,7 @@ TEST(SimTerminal, CtrlCEndsTheProgramOnceAndTheReportFollows)
     const pid_t tool = forkpty(&terminal, nullptr, nullptr, nullptr);
     ASSERT_GE(tool, 0);
     if (tool == 0) {
+        default_signals();
         execl(LPTBUS_TOOL, "lptbus", "sim", "--", SIM_ENDINGS, "loop", static_cast<char*>(nullptr));
         _exit(127);
     }
