@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -80,31 +79,32 @@ ProcessState* state = nullptr;
 // Set by fork() in the child; the copy takes over at its next use of the bench.
 volatile std::sig_atomic_t forked = 0;
 
+// Whether this thread is inside a use of the bench, or waiting for one: set
+// before the lock is taken and cleared once it is let go, so that a signal
+// handler on this thread never waits for a bench its own thread holds. A
+// handler may read it: initial-exec storage is there without the loader
+// having to allocate it.
 #if defined(_WIN32)
-using ThreadId = unsigned long;
-ThreadId this_thread() { return 0; }
+thread_local volatile std::sig_atomic_t using_bench = 0;
 #else
-using ThreadId = pthread_t;
-ThreadId this_thread() { return pthread_self(); }
+[[gnu::tls_model("initial-exec")]] thread_local volatile std::sig_atomic_t using_bench = 0;
 #endif
-// The program's thread inside a use of the bench, for a signal handler to see.
-std::atomic<ThreadId> user{};
-std::atomic<bool> in_use{false};
 
-// One use of the bench by the program: the lock, and who holds it.
+// One use of the bench by the program.
 class BenchUse {
 public:
-    BenchUse() : guard_(state->lock)
+    BenchUse()
     {
-        user.store(this_thread());
-        in_use.store(true);
+        using_bench = 1;
+        state->lock.lock();
     }
-    ~BenchUse() { in_use.store(false); }
+    ~BenchUse()
+    {
+        state->lock.unlock();
+        using_bench = 0;
+    }
     BenchUse(const BenchUse&) = delete;
     BenchUse& operator=(const BenchUse&) = delete;
-
-private:
-    std::lock_guard<std::timed_mutex> guard_;
 };
 
 long own_process()
@@ -308,11 +308,7 @@ std::timed_mutex& bench_lock()
 
 bool this_thread_uses_bench()
 {
-#if defined(_WIN32)
-    return false;
-#else
-    return in_use.load() && pthread_equal(user.load(), pthread_self()) != 0;
-#endif
+    return using_bench != 0;
 }
 
 const BenchOutputs& outputs()

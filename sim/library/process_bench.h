@@ -16,8 +16,8 @@ namespace lptbus::sim::library::process {
 std::timed_mutex& bench_lock();
 
 // Whether the calling thread is inside a use of the bench by the program
-// (a port access, a sleep): a signal handler must not wait for the bench
-// then. Async-signal-safe.
+// (a port access, a sleep), or waiting to begin one: a signal handler must
+// not wait for the bench then. Async-signal-safe.
 bool this_thread_uses_bench();
 
 const BenchOutputs& outputs();

@@ -64,16 +64,16 @@ constexpr std::array<TakenSignal, 9> kTakenSignals = {{
 // held for good, and the results are then given up.
 constexpr int kFaultWaitMs = 2000;
 constexpr auto kFaultLockWait = std::chrono::milliseconds(1500);
-// How long an interrupted thread waits for the keeper to end the process; a
-// guard only, for a keeper that cannot have the bench.
+// How long an interrupted thread waits for the keeper; a guard only, for a
+// keeper that cannot have the bench.
 constexpr int kInterruptWaitMs = 10000;
 
 constexpr std::string_view kSnapshot = "the report's snapshot";
 
 std::array<volatile std::sig_atomic_t, kTakenSignals.size()> taken{};
 
-// Handler to keeper: the number of the signal. Keeper to a faulting
-// thread's handler: one byte once the results are left (or given up).
+// Handler to keeper: the number of the signal. Keeper to a handler that
+// waits: one byte once the results are left (or given up).
 int request_read = -1;
 int request_write = -1;
 int answer_read = -1;
@@ -96,7 +96,8 @@ void wait_for_answer(int wait_ms)
 
 // The keeper ends the process once it has the bench. A thread inside a use
 // of the bench lets it go first, and so goes on a moment; any other waits
-// here, so that nothing after a raise() or kill() of its own runs.
+// here, so that nothing after a raise() or kill() of its own runs, and on
+// its return the signal the keeper sent ends the process.
 extern "C" void on_interrupt(int signal_number)
 {
     const int saved = errno;
@@ -135,7 +136,8 @@ void restore_default(int signal_number)
     ::sigaction(signal_number, &defaults, nullptr);
 }
 
-void answer_fault()
+// Lets a handler that waits return: the results are left, or given up.
+void answer_handler()
 {
     const unsigned char done = 1;
     if (::write(answer_write, &done, 1) < 0) {
@@ -166,15 +168,18 @@ void leave_last_words(int signal_number)
     std::unique_lock guard(process::bench_lock(), std::defer_lock);
     if (ending == Ending::Fault) {
         if (guard.try_lock_for(kFaultLockWait)) try_to_leave_results();
-        answer_fault();
+        answer_handler();
         return;
     }
     guard.lock();
     try_to_leave_results();
     // Ended as the signal would have ended it, with the bench still held:
-    // nothing happens on the bench after the results.
+    // nothing happens on the bench after the results. A handler waiting for
+    // this has the signal blocked until it returns, and then the signal ends
+    // the process.
     restore_default(signal_number);
     ::kill(::getpid(), signal_number);
+    answer_handler();
 }
 
 void take_snapshot()
