@@ -52,7 +52,8 @@ typedef struct lptbus_bench lptbus_bench;
  *   --expanders LIST      classic PCF8574As by sub-address 0-7, e.g. 0,3
  *   --device LIST         more bus devices, e.g. eeprom24c02@0x50,lm75@0x48:temp=23.5
  *   --lcd ADDR[:WIRING]   the display's expander and its wiring (classic, backpack)
- *   --geometry WxH        16x1, 16x2, 20x2, 20x4 or 40x2
+ *   --geometry WxH        8x1, 16x1, 20x1, 24x1, 40x1, 8x2, 16x2, 20x2, 24x2,
+ *                         40x2, 16x4 or 20x4 (the glasses the display driver knows)
  *   --no-lcd              no display module (its expander is not fitted either)
  *   --adapter-port PORT   0x378, 0x278 or 0x3BC
  *   --access-ns N         simulated time of one port access
@@ -60,16 +61,22 @@ typedef struct lptbus_bench lptbus_bench;
  *     --sda-stuck-low --display-busy --scl-stretch-ns N --sda-held-clocks N
  *     --absent LIST --nack-data LIST
  *   --trace FILE          every signal from now on into a VCD file
- * The bench has been switched on for a while: the display's power-on reset
- * is over. Returns LPTBUS_OK and the bench in *bench, or
- * LPTBUS_ERROR_ARGUMENT (lptbus_bench_error() says why) and NULL. */
+ *   --force               the bench's files are written where a symbolic link
+ *                         at their path points (else such a link is refused)
+ * A word with spaces is quoted, 'like this' or "like this"; a quote left open
+ * is refused. The bench has been switched on for a while: the display's
+ * power-on reset is over. Returns LPTBUS_OK and the bench in *bench, or
+ * LPTBUS_ERROR_ARGUMENT (words that describe no bench) or
+ * LPTBUS_ERROR_SYSTEM (a trace that cannot be written) and NULL;
+ * lptbus_bench_error() says why. */
 LPTBUS_BENCH_API int lptbus_bench_create(const char *options, lptbus_bench **bench);
 
 /* Uninstalls the bench if installed, closes its trace and frees it. NULL is
  * ignored. */
 LPTBUS_BENCH_API void lptbus_bench_destroy(lptbus_bench *bench);
 
-/* Why the last lptbus_bench_create of this thread failed; "" otherwise. */
+/* Why the last lptbus_bench_create, _set_faults, _start_vcd or _stop_vcd of
+ * this thread failed; "" after one that succeeded. */
 LPTBUS_BENCH_API const char *lptbus_bench_error(void);
 
 /* Makes the bench the library's platform and clock (lptbus_set_platform,
@@ -160,17 +167,28 @@ LPTBUS_BENCH_API int lptbus_bench_device_type(size_t index, const char **name, c
                                               int *lowest_address, int *highest_address);
 
 /* Records every signal from now on into a VCD file, until
- * lptbus_bench_stop_vcd or destroy. Returns LPTBUS_OK, LPTBUS_ERROR_ARGUMENT
- * or LPTBUS_ERROR_SYSTEM when the file cannot be written. */
+ * lptbus_bench_stop_vcd or destroy. A regular file is written under a
+ * temporary name beside it and renamed into place by stop_vcd, so the old
+ * file stays until the new one is whole; a device or FIFO is written in
+ * place; a symbolic link is refused unless the bench was made with --force.
+ * Returns LPTBUS_OK, LPTBUS_ERROR_ARGUMENT, or LPTBUS_ERROR_SYSTEM when the
+ * file cannot be written (lptbus_bench_error() gives the system's reason).
+ * stop_vcd returns LPTBUS_OK, or LPTBUS_ERROR_SYSTEM when a write failed
+ * (a full disk, a device that refuses): the file is then not put in place.
+ * destroy finishes the file too, but cannot say that it failed. */
 LPTBUS_BENCH_API int lptbus_bench_start_vcd(lptbus_bench *bench, const char *path);
-LPTBUS_BENCH_API void lptbus_bench_stop_vcd(lptbus_bench *bench);
+LPTBUS_BENCH_API int lptbus_bench_stop_vcd(lptbus_bench *bench);
 
 /* What liblptbus calls, once, when a process starts with LPTBUS_BENCH set
  * (see `lptbus sim`): builds the process's bench from those options and
  * hands back its services and clock, which liblptbus then uses in place of
- * its own. At exit the bench writes its report, its SVG and trace where
- * the options say. Returns LPTBUS_OK or LPTBUS_ERROR_ARGUMENT; a program has
- * no need to call it. */
+ * its own. At exit, or when SIGINT, SIGTERM, SIGHUP, SIGQUIT or a fatal
+ * signal ends the process (where the program left that signal's default
+ * action), the bench writes its report, its SVG and trace where the options
+ * say, from a thread of its own; a copy made by fork() writes none of them.
+ * Returns LPTBUS_OK, LPTBUS_ERROR_ARGUMENT (options that describe no bench)
+ * or LPTBUS_ERROR_SYSTEM (a file that cannot be written), with
+ * lptbus_bench_error() saying why; a program has no need to call it. */
 LPTBUS_BENCH_API int lptbus_bench_attach_process(const char *options, lptbus_platform *services,
                                                  unsigned long long (**now_ns)(void *context),
                                                  void **clock_context);

@@ -107,7 +107,7 @@ public:
     }
 
     Status start_vcd(const std::string &path) { return Status(lptbus_bench_start_vcd(handle_, path.c_str())); }
-    void stop_vcd() { lptbus_bench_stop_vcd(handle_); }
+    Status stop_vcd() { return Status(lptbus_bench_stop_vcd(handle_)); }
 
     lptbus_bench *handle() const { return handle_; }
 

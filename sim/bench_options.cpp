@@ -138,15 +138,51 @@ constexpr std::array<Flag, 6> kFaultFlags = {{
 constexpr std::array<std::string_view, 4> kFaultSettings = {"--absent", "--nack-data", "--scl-stretch-ns",
                                                             "--sda-held-clocks"};
 
+// The other words that take a value, and those that take none.
+constexpr std::array<std::string_view, 11> kSettings = {
+    "--expanders", "--device", "--lcd",         "--geometry",   "--adapter-port", "--access-ns",
+    "--trace",     "--svg",    "--report-file", "--watch-file", "--report",
+};
+constexpr std::array<std::string_view, 2> kOutputFlags = {"--no-lcd", "--force"};
+
+template <std::size_t N>
+bool listed(const std::array<std::string_view, N>& names, std::string_view word)
+{
+    return std::find(names.begin(), names.end(), word) != names.end();
+}
+
+bool known_option(std::string_view word)
+{
+    for (const Flag& flag : kFaultFlags) {
+        if (word == flag.name) return true;
+    }
+    return listed(kFaultSettings, word) || listed(kSettings, word) || listed(kOutputFlags, word);
+}
+
+std::string unknown_option(const std::string& word)
+{
+    if (word.starts_with("-")) return "unknown option " + word;
+    return quoted(word) + " is not an option (they start with --)";
+}
+
+// A file's name: an empty one names no file.
+std::string file_name(std::string& into, std::string_view what, const std::string& value)
+{
+    if (value.empty()) return std::string(what).append(" needs a file name, not an empty one");
+    into = value;
+    return {};
+}
+
 class Reader {
 public:
     // faults_only: every word must name a fault.
-    Reader(std::string_view words, bool faults_only) : words_(split_words(words)), faults_only_(faults_only) {}
+    Reader(std::string_view words, bool faults_only) : split_(split_words(words)), faults_only_(faults_only) {}
 
     BenchOptions read()
     {
         BenchOptions options;
         options.config.expanders = 0;
+        options.error = split_.error;
         while (next_ < words_.size() && options.error.empty()) options.error = one(options);
         if (options.error.empty() && options.config.display && !faults_only_) fit_display_expander(options.config);
         return options;
@@ -173,13 +209,13 @@ private:
                 return {};
             }
         }
-        if (word == "--no-lcd" && !faults_only_) {
+        if (!known_option(word)) return unknown_option(word);
+        if (faults_only_ && !listed(kFaultSettings, word)) return quoted(word) + " is no fault";
+        if (listed(kOutputFlags, word)) {
             if (inline_value_) return word + " takes no value";
-            config.display = false;
+            if (word == "--no-lcd") config.display = false;
+            if (word == "--force") options.outputs.follow_links = true;
             return {};
-        }
-        if (faults_only_ && std::find(kFaultSettings.begin(), kFaultSettings.end(), word) == kFaultSettings.end()) {
-            return quoted(word) + " is no fault";
         }
         if (!inline_value_) {
             if (next_ >= words_.size()) return word + " needs a value";
@@ -199,25 +235,23 @@ private:
             if (std::string error = display_choice(value, config); !error.empty()) return "--lcd: " + error;
         } else if (word == "--geometry") {
             const auto geometry = Geometry::parse(value);
-            if (!geometry) return "--geometry: '" + value + "' is not 16x1, 16x2, 20x2, 20x4 or 40x2";
+            if (!geometry) return "--geometry: '" + value + "' is not one of " + Geometry::names_phrase();
             config.geometry = *geometry;
         } else if (word == "--adapter-port") {
             return adapter_port(value, config);
         } else if (word == "--access-ns" || word == "--scl-stretch-ns" || word == "--sda-held-clocks") {
             return count(word, value, config);
         } else if (word == "--trace") {
-            options.outputs.trace = value;
+            return file_name(options.outputs.trace, kTraceFile, value);
         } else if (word == "--svg") {
-            options.outputs.svg = value;
+            return file_name(options.outputs.svg, kPicture, value);
         } else if (word == "--report-file") {
-            options.outputs.report_file = value;
+            return file_name(options.outputs.report_file, "the report", value);
         } else if (word == "--watch-file") {
-            options.outputs.watch_file = value;
+            return file_name(options.outputs.watch_file, "the watched picture", value);
         } else if (word == "--report") {
             if (value != "text" && value != "json") return "--report: '" + value + "' is not text or json";
             options.outputs.json = value == "json";
-        } else {
-            return "'" + word + "' is no bench option";
         }
         return {};
     }
@@ -257,7 +291,8 @@ private:
         return {};
     }
 
-    std::vector<std::string> words_;
+    Words split_;
+    const std::vector<std::string>& words_ = split_.words;
     bool faults_only_;
     std::size_t next_ = 0;
     bool inline_value_ = false;
@@ -306,7 +341,7 @@ FaultOptions parse_fault_options(std::string_view words)
     return {options.config.faults, std::move(options.error)};
 }
 
-std::vector<std::string> split_words(std::string_view text)
+Words split_words(std::string_view text)
 {
     std::vector<std::string> words;
     std::string word;
@@ -331,8 +366,9 @@ std::vector<std::string> split_words(std::string_view text)
             in_word = true;
         }
     }
+    if (quote != 0) return {{}, std::string("a quote (") + quote + ") is never closed"};
     if (in_word) words.push_back(std::move(word));
-    return words;
+    return {std::move(words), {}};
 }
 
 std::string quote_word(std::string_view word)

@@ -15,6 +15,11 @@
 
 namespace lptbus::sim {
 
+// The files a bench writes, as messages name them ("cannot write the trace
+// file 'x.vcd': ..."), in the tool and in the bench library alike.
+inline constexpr std::string_view kTraceFile = "the trace file";
+inline constexpr std::string_view kPicture = "the picture";
+
 // What a run asks of the bench besides the hardware: files to write and how
 // to report.
 struct BenchOutputs {
@@ -23,6 +28,7 @@ struct BenchOutputs {
     std::string report_file;  // --report-file FILE: the report at the end
     bool json = false;        // --report json (else text)
     std::string watch_file;   // --watch-file FILE: the picture, rewritten as it changes
+    bool follow_links = false;  // --force: write where a symbolic link at a file's path points
 };
 
 struct BenchOptions {
@@ -49,8 +55,13 @@ std::optional<long long> parse_number(std::string_view text);
 // "0,3,5" -> bit mask of sub-addresses; nullopt on a bad or out-of-range item.
 std::optional<std::uint8_t> parse_sub_address_list(std::string_view text);
 
-// Words split at spaces; '...' or "..." keep spaces inside one word.
-std::vector<std::string> split_words(std::string_view text);
+// Words split at spaces; '...' or "..." keep spaces inside one word. A
+// quote left open is an error.
+struct Words {
+    std::vector<std::string> words;
+    std::string error;  // empty when the text is whole
+};
+Words split_words(std::string_view text);
 
 // The word quoted so that split_words gives it back whole.
 std::string quote_word(std::string_view word);

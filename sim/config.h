@@ -25,6 +25,8 @@ struct Geometry {
     static std::optional<Geometry> parse(std::string_view text);
     // Their names: the one-row glasses, narrowest first, then two rows, then four.
     static std::vector<std::string> names();
+    // The same as one phrase, "8x1, 16x1, ... 16x4 or 20x4", for messages.
+    static std::string names_phrase();
     std::string name() const;  // "16x2"
     friend bool operator==(const Geometry&, const Geometry&) = default;
 };

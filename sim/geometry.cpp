@@ -27,6 +27,17 @@ std::vector<std::string> Geometry::names()
     return names;
 }
 
+std::string Geometry::names_phrase()
+{
+    const std::vector<std::string> all = names();
+    std::string phrase;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (i != 0) phrase += i + 1 == all.size() ? " or " : ", ";
+        phrase += all[i];
+    }
+    return phrase;
+}
+
 std::string Geometry::name() const
 {
     return std::to_string(columns) + "x" + std::to_string(rows);

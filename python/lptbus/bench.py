@@ -198,7 +198,8 @@ class _Trace:
         self.path = path
 
     def close(self) -> None:
-        """Stops recording and closes the file."""
+        """Stops recording and puts the file in place; an OSError when a
+        write failed."""
         self._bench._handle.stop_trace()
 
     def __enter__(self) -> "_Trace":
@@ -242,6 +243,10 @@ class Bench:
         ``Bench(display_address=0x27, display_wiring="backpack")``.
     access_ns
         Simulated time of one port access.
+    force
+        Write the bench's files (:meth:`trace`) where a symbolic link at their
+        path points; without it such a link is refused, as the ``lptbus``
+        tool refuses it without ``--force``.
     """
 
     def __init__(self, expanders: Iterable[int] = (0,),
@@ -249,7 +254,7 @@ class Bench:
                  faults: Optional[Mapping[str, object]] = None, *,
                  geometry: str = "16x2", display: bool = True,
                  display_address: int = _CLASSIC_EXPANDER_BASE, display_wiring: str = "classic",
-                 access_ns: int = 1000) -> None:
+                 access_ns: int = 1000, force: bool = False) -> None:
         words: list[str] = []
         listed = _sub_addresses("expanders", expanders)
         if listed:
@@ -263,6 +268,8 @@ class Bench:
         else:
             words.append("--no-lcd")
         words += ["--geometry", geometry, "--access-ns", str(_whole_number("access_ns", access_ns))]
+        if force:
+            words.append("--force")
         self._handle = _native.BenchHandle(" ".join(map(_quote, words)))
         self._display = display
 
@@ -298,7 +305,10 @@ class Bench:
                 return
             _close_bus()
             _active.remove(self)
-            self._handle.detach()
+            try:
+                self._handle.stop_trace()  # an OSError when the trace could not be written
+            finally:
+                self._handle.detach()
 
     @property
     def transactions(self) -> list[Transaction]:
@@ -311,10 +321,16 @@ class Bench:
 
     def trace(self, path: Union[str, "os.PathLike[str]"]) -> _Trace:
         """Records every signal into a VCD file from now on, until the
-        returned trace is closed or the bench closes."""
+        returned trace is closed or the bench closes.
+
+        The file rules are the ``lptbus`` tool's: a regular file is written
+        under a temporary name beside it and put in place when the trace is
+        closed, so a run that breaks off leaves the old file; a device or
+        FIFO is written in place; a symbolic link is refused unless the bench
+        was made with ``force=True``. A path that cannot be written, or a
+        write that fails, is an OSError with the system's reason (from
+        closing the trace, for a write that fails)."""
         path = os.fspath(path)
-        with open(path, "w", encoding="ascii"):
-            pass  # the system's reason, as an OSError, for a path it refuses
         self._handle.start_trace(path)
         return _Trace(self, path)
 

@@ -10,6 +10,18 @@ namespace lptbus::python {
 
 namespace py = pybind11;
 
+namespace {
+
+// A file the bench could not write, as Python's own file functions say it.
+void raise_os_error(const std::string& reason)
+{
+    if (reason.empty()) return;
+    PyErr_SetString(PyExc_OSError, reason.c_str());
+    throw py::error_already_set();
+}
+
+}  // namespace
+
 void define_bench(py::module_& module)
 {
     module.def("device_types", &BenchHandle::device_types,
@@ -17,7 +29,8 @@ void define_bench(py::module_& module)
 
     // Every method runs under the library's lock: a bench's state changes
     // while the library works on it. A refusal of the bench library is a
-    // ValueError (std::invalid_argument) with its reason.
+    // ValueError (std::invalid_argument) with its reason; a file it cannot
+    // write, an OSError.
     py::class_<BenchHandle>(module, "BenchHandle", "A bench of the bench library (lptbus_bench.h).")
         .def(py::init<const std::string&>(), py::arg("options"))
         .def("attach", [](BenchHandle& b) { library_call([&] { b.attach(); }); })
@@ -35,8 +48,10 @@ void define_bench(py::module_& module)
         .def("set_faults",
              [](BenchHandle& b, const std::string& faults) { library_call([&] { b.set_faults(faults); }); })
         .def("start_trace",
-             [](BenchHandle& b, const std::string& path) { library_call([&] { b.start_trace(path); }); })
-        .def("stop_trace", [](BenchHandle& b) { library_call([&] { b.stop_trace(); }); });
+             [](BenchHandle& b, const std::string& path) {
+                 raise_os_error(library_call([&] { return b.start_trace(path); }));
+             })
+        .def("stop_trace", [](BenchHandle& b) { raise_os_error(library_call([&] { return b.stop_trace(); })); });
 }
 
 }  // namespace lptbus::python

@@ -62,6 +62,8 @@ void BenchHandle::attach()
 
 void BenchHandle::detach()
 {
+    // A trace still open is finished; a failure to write it is Python's to
+    // hear from stop_trace(), called before.
     stop_trace();
     if (!attached_) return;
     lptbus_set_clock(found_clock_, found_clock_context_);
@@ -98,11 +100,14 @@ void BenchHandle::set_faults(const std::string& faults)
     if (!bench_.set_faults(faults)) throw std::invalid_argument(lptbus::VirtualBench::last_error());
 }
 
-void BenchHandle::start_trace(const std::string& path)
+std::string BenchHandle::start_trace(const std::string& path)
 {
-    if (!bench_.start_vcd(path)) {
-        throw std::runtime_error(std::string("cannot write the trace to ").append(path));
-    }
+    return bench_.start_vcd(path) ? std::string() : lptbus::VirtualBench::last_error();
+}
+
+std::string BenchHandle::stop_trace()
+{
+    return bench_.stop_vcd() ? std::string() : lptbus::VirtualBench::last_error();
 }
 
 std::vector<DeviceTypeRow> BenchHandle::device_types()

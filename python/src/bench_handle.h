@@ -45,10 +45,12 @@ public:
     // Fault words as lptbus_bench_set_faults takes them; std::invalid_argument.
     void set_faults(const std::string& faults);
 
-    // Records every signal into a VCD file until stop_trace() or detach();
-    // std::runtime_error when the file cannot be written.
-    void start_trace(const std::string& path);
-    void stop_trace() { bench_.stop_vcd(); }
+    // Records every signal into a VCD file until stop_trace() or detach(),
+    // under the bench library's file rules; empty, or why the file cannot
+    // be written.
+    std::string start_trace(const std::string& path);
+    // Finishes the file and puts it in place; empty, or why a write failed.
+    std::string stop_trace();
 
     static std::vector<DeviceTypeRow> device_types();
 

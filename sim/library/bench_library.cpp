@@ -3,20 +3,24 @@
 
 #include <array>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sim/bus_monitor.h"
 #include "sim/device_registry.h"
-#include "sim/library/bench_run.h"
+#include "sim/library/bench_making.h"
 
 using lptbus::sim::library::BenchRun;
+using lptbus::sim::library::set_last_error;
 
 struct lptbus_bench {
-    explicit lptbus_bench(const lptbus::sim::BenchOptions& options) : run(options) {}
-    BenchRun run;
+    explicit lptbus_bench(std::unique_ptr<BenchRun> made) : owned(std::move(made)), run(*owned) {}
+    std::unique_ptr<BenchRun> owned;
+    BenchRun& run;
 };
 
 namespace {
@@ -95,6 +99,48 @@ const DeviceTypeTexts& device_type_texts()
 
 }  // namespace
 
+namespace lptbus::sim::library {
+
+void set_last_error(std::string reason)
+{
+    last_error = std::move(reason);
+}
+
+std::unique_ptr<BenchRun> make_run(const BenchOptions& options, int& code)
+{
+    code = LPTBUS_OK;
+    std::unique_ptr<BenchRun> run;
+    if (!options.error.empty()) {
+        last_error = options.error;
+        code = LPTBUS_ERROR_ARGUMENT;
+        return nullptr;
+    }
+    try {
+        run = std::make_unique<BenchRun>(options);
+    } catch (const std::invalid_argument& e) {
+        // Devices that cannot share the bench, a setting a model does not take.
+        last_error = e.what();
+        code = LPTBUS_ERROR_ARGUMENT;
+        return nullptr;
+    } catch (const std::bad_alloc&) {
+        last_error = "out of memory";
+        code = LPTBUS_ERROR_SYSTEM;
+        return nullptr;
+    }
+    if (!options.outputs.trace.empty()) {
+        if (std::string error = run->start_vcd(options.outputs.trace, options.outputs.follow_links);
+            !error.empty()) {
+            last_error = std::move(error);
+            code = LPTBUS_ERROR_SYSTEM;
+            return nullptr;
+        }
+    }
+    last_error.clear();
+    return run;
+}
+
+}  // namespace lptbus::sim::library
+
 extern "C" {
 
 LPTBUS_BENCH_API int lptbus_bench_create(const char* options, lptbus_bench** bench)
@@ -104,28 +150,16 @@ LPTBUS_BENCH_API int lptbus_bench_create(const char* options, lptbus_bench** ben
         return LPTBUS_ERROR_ARGUMENT;
     }
     *bench = nullptr;
-    const lptbus::sim::BenchOptions parsed = lptbus::sim::parse_bench_options(options == nullptr ? "" : options);
-    if (!parsed.error.empty()) {
-        last_error = parsed.error;
-        return LPTBUS_ERROR_ARGUMENT;
-    }
+    int code = LPTBUS_OK;
+    auto run = lptbus::sim::library::make_run(lptbus::sim::parse_bench_options(options == nullptr ? "" : options),
+                                              code);
+    if (!run) return code;
     try {
-        *bench = new lptbus_bench(parsed);
-    } catch (const std::invalid_argument& e) {
-        // Devices that cannot share the bench, a setting a model does not take.
-        last_error = e.what();
-        return LPTBUS_ERROR_ARGUMENT;
+        *bench = new lptbus_bench(std::move(run));
     } catch (const std::bad_alloc&) {
         last_error = "out of memory";
         return LPTBUS_ERROR_SYSTEM;
     }
-    if (!parsed.outputs.trace.empty() && !(*bench)->run.start_vcd(parsed.outputs.trace)) {
-        last_error = "cannot write the trace " + parsed.outputs.trace;
-        delete *bench;
-        *bench = nullptr;
-        return LPTBUS_ERROR_SYSTEM;
-    }
-    last_error.clear();
     return LPTBUS_OK;
 }
 
@@ -204,13 +238,19 @@ LPTBUS_BENCH_API unsigned long long lptbus_bench_busy_timeouts(const lptbus_benc
 
 LPTBUS_BENCH_API int lptbus_bench_start_vcd(lptbus_bench* bench, const char* path)
 {
-    if (bench == nullptr || path == nullptr || path[0] == '\0') return LPTBUS_ERROR_ARGUMENT;
-    return bench->run.start_vcd(path) ? LPTBUS_OK : LPTBUS_ERROR_SYSTEM;
+    if (bench == nullptr || path == nullptr || path[0] == '\0') {
+        last_error = "lptbus_bench_start_vcd: no bench or no file name";
+        return LPTBUS_ERROR_ARGUMENT;
+    }
+    last_error = bench->run.start_vcd(path, bench->run.outputs().follow_links);
+    return last_error.empty() ? LPTBUS_OK : LPTBUS_ERROR_SYSTEM;
 }
 
-LPTBUS_BENCH_API void lptbus_bench_stop_vcd(lptbus_bench* bench)
+LPTBUS_BENCH_API int lptbus_bench_stop_vcd(lptbus_bench* bench)
 {
-    if (bench != nullptr) bench->run.stop_vcd();
+    if (bench == nullptr) return LPTBUS_OK;
+    last_error = bench->run.stop_vcd();
+    return last_error.empty() ? LPTBUS_OK : LPTBUS_ERROR_SYSTEM;
 }
 
 LPTBUS_BENCH_API size_t lptbus_bench_events(const lptbus_bench* bench, lptbus_bench_event* events, size_t capacity)

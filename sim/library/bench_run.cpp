@@ -100,7 +100,6 @@ BenchRun::BenchRun(const BenchOptions& options)
     // power-on reset is over when the program starts.
     bench_.advance_ns(Hd44780::kPowerOnNs);
     bench_.add_listener(&timing_);
-    if (!outputs_.trace.empty()) start_vcd(outputs_.trace);
 }
 
 BenchRun::~BenchRun()
@@ -109,19 +108,30 @@ BenchRun::~BenchRun()
     bench_.remove_listener(&timing_);
 }
 
-bool BenchRun::start_vcd(const std::string& path)
+std::string BenchRun::start_vcd(const std::string& path, bool follow_links)
 {
     stop_vcd();
-    vcd_file_.open(path, std::ios::binary | std::ios::trunc);
-    if (!vcd_file_) return false;
-    vcd_ = std::make_unique<trace::VcdCapture>(bench_, vcd_file_);
-    return true;
+    auto file = std::make_unique<files::OutputFile>(path, kTraceFile, follow_links);
+    if (!*file) return file->error();
+    vcd_file_ = std::move(file);
+    vcd_ = std::make_unique<trace::VcdCapture>(bench_, vcd_file_->stream());
+    return {};
 }
 
-void BenchRun::stop_vcd()
+std::string BenchRun::stop_vcd()
 {
+    vcd_.reset();  // closes the dump at the bench's time
+    if (!vcd_file_) return {};
+    const std::unique_ptr<files::OutputFile> file = std::move(vcd_file_);
+    return file->finish() ? std::string() : file->error();
+}
+
+void BenchRun::abandon_vcd()
+{
+    // The file first: the capture's last lines then go nowhere.
+    if (vcd_file_) vcd_file_->abandon();
     vcd_.reset();
-    if (vcd_file_.is_open()) vcd_file_.close();
+    vcd_file_.reset();
 }
 
 std::string BenchRun::svg() const

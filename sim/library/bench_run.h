@@ -3,12 +3,12 @@
 // The report a run ends with is made here.
 #pragma once
 
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "sim/bench.h"
 #include "sim/bench_options.h"
+#include "sim/files/output_file.h"
 #include "sim/trace/timing_monitor.h"
 #include "sim/trace/vcd_capture.h"
 
@@ -25,9 +25,15 @@ public:
     const Bench& bench() const { return bench_; }
     const BenchOutputs& outputs() const { return outputs_; }
 
-    // False when the file cannot be opened.
-    bool start_vcd(const std::string& path);
-    void stop_vcd();
+    // Records every signal into a VCD file from now on, written under the
+    // rules of sim/files/output_file.h. Empty, or why the file cannot be
+    // written.
+    std::string start_vcd(const std::string& path, bool follow_links);
+    // Finishes the file and puts it in place: empty, or why a write failed.
+    std::string stop_vcd();
+    // In a copy of the process made by fork(): stops recording and lets go
+    // of the file, which is the parent's, without writing to it.
+    void abandon_vcd();
 
     std::string svg() const;
     std::string timing() const;
@@ -39,7 +45,7 @@ private:
     Bench bench_;
     BenchOutputs outputs_;
     trace::TimingMonitor timing_;
-    std::ofstream vcd_file_;
+    std::unique_ptr<files::OutputFile> vcd_file_;
     std::unique_ptr<trace::VcdCapture> vcd_;
 };
 

@@ -1,7 +1,11 @@
 #include "platform/bench_environment.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #if defined(_WIN32)
@@ -37,6 +41,7 @@ using ErrorFunction = const char *(*)();
 struct BenchEntries {
     AttachFunction attach = nullptr;
     ErrorFunction error = nullptr;
+    std::string failure;  // why there is no attach
 };
 
 int no_port_read(void *, int)
@@ -82,25 +87,80 @@ std::string own_folder()
     return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
 }
 
+// A loaded library, or why none could be.
+struct Loaded {
+    void *handle = nullptr;
+    std::string failure;
+};
+
+Loaded load(const std::string &path)
+{
+#if defined(_WIN32)
+    HMODULE library = LoadLibraryA(path.c_str());
+    if (library != nullptr) return {reinterpret_cast<void *>(library), {}};
+    return {nullptr, "Windows error " + std::to_string(GetLastError())};
+#else
+    void *library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library != nullptr) return {library, {}};
+    const char *reason = dlerror();
+    return {nullptr, reason != nullptr ? reason : "?"};
+#endif
+}
+
+void *entry(void *library, const char *name)
+{
+#if defined(_WIN32)
+    return reinterpret_cast<void *>(GetProcAddress(static_cast<HMODULE>(library), name));
+#else
+    return dlsym(library, name);
+#endif
+}
+
+BenchEntries entries_of(void *library)
+{
+    return {reinterpret_cast<AttachFunction>(entry(library, kEntry)),
+            reinterpret_cast<ErrorFunction>(entry(library, kErrorEntry)), {}};
+}
+
+// The library LPTBUS_BENCH_LIBRARY names, and none other: a path that
+// cannot serve is reported, never quietly replaced by the default bench.
+BenchEntries named_bench(const std::string &path)
+{
+    BenchEntries found;
+    struct stat entry_status {};
+    if (stat(path.c_str(), &entry_status) != 0) {
+        found.failure = std::string("which cannot be found (") + std::strerror(errno) + ")";
+    } else if (S_ISDIR(entry_status.st_mode)) {
+        found.failure = "which is a folder, not a library";
+    } else if (const Loaded loaded = load(path); loaded.handle == nullptr) {
+        found.failure = "which cannot be loaded as a shared library (" + loaded.failure + ")";
+    } else if (found = entries_of(loaded.handle); found.attach == nullptr) {
+        found.failure = std::string("which is not the bench library (it has no ") + kEntry + ")";
+    }
+    if (!found.failure.empty()) found.failure = std::string(kLibraryVariable) + " names " + path + ", " + found.failure;
+    return found;
+}
+
 // The bench library named by LPTBUS_BENCH_LIBRARY, else the one beside
 // this one, else wherever the loader finds it.
 BenchEntries find_bench()
 {
     const char *named = trusted_variable(kLibraryVariable);
-    const std::string first = named != nullptr && named[0] != '\0' ? std::string(named) : own_folder() + kLibrary;
-#if defined(_WIN32)
-    HMODULE library = LoadLibraryA(first.c_str());
-    if (library == nullptr) library = LoadLibraryA(kLibrary);
-    if (library == nullptr) return {};
-    return {reinterpret_cast<AttachFunction>(reinterpret_cast<void *>(GetProcAddress(library, kEntry))),
-            reinterpret_cast<ErrorFunction>(reinterpret_cast<void *>(GetProcAddress(library, kErrorEntry)))};
-#else
-    void *library = dlopen(first.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) library = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) return {};
-    return {reinterpret_cast<AttachFunction>(dlsym(library, kEntry)),
-            reinterpret_cast<ErrorFunction>(dlsym(library, kErrorEntry))};
-#endif
+    if (named != nullptr && named[0] != '\0') return named_bench(named);
+    Loaded loaded = load(own_folder() + kLibrary);
+    if (loaded.handle == nullptr) loaded = load(kLibrary);
+    if (loaded.handle == nullptr) {
+        BenchEntries none;
+        none.failure = std::string(kVariable) + " is set, but the bench library " + kLibrary + " cannot be loaded (" +
+                       loaded.failure + ")";
+        return none;
+    }
+    BenchEntries found = entries_of(loaded.handle);
+    if (found.attach == nullptr) {
+        found.failure = std::string("the library found as ") + kLibrary + " is not the bench library (it has no " +
+                        kEntry + ")";
+    }
+    return found;
 }
 
 }  // namespace
@@ -112,17 +172,21 @@ bool bench_from_environment(lptbus_platform &services, Clock &bench_clock)
     const BenchEntries bench = find_bench();
     ClockFunction now_ns = nullptr;
     void *context = nullptr;
-    if (bench.attach != nullptr && bench.attach(options, &services, &now_ns, &context) == LPTBUS_OK &&
-        now_ns != nullptr) {
-        bench_clock = Clock{now_ns, context};
-        return true;
-    }
-    if (bench.attach == nullptr) {
-        std::fprintf(stderr, "lptbus: %s is set, but the bench library %s cannot be loaded: no port is touched\n",
-                     kVariable, kLibrary);
+    if (bench.attach != nullptr) {
+        const int attached = bench.attach(options, &services, &now_ns, &context);
+        if (attached == LPTBUS_OK && now_ns != nullptr) {
+            bench_clock = Clock{now_ns, context};
+            return true;
+        }
+        const char *reason = bench.error != nullptr ? bench.error() : "?";
+        if (attached == LPTBUS_ERROR_ARGUMENT) {
+            std::fprintf(stderr, "lptbus: %s describes no bench (%s): no port is touched\n", kVariable, reason);
+        } else {
+            std::fprintf(stderr, "lptbus: the bench of %s cannot be set up (%s): no port is touched\n", kVariable,
+                         reason);
+        }
     } else {
-        std::fprintf(stderr, "lptbus: %s describes no bench (%s): no port is touched\n", kVariable,
-                     bench.error != nullptr ? bench.error() : "?");
+        std::fprintf(stderr, "lptbus: %s: no port is touched\n", bench.failure.c_str());
     }
     services.port_read = no_port_read;
     services.port_write = no_port_write;

@@ -12,9 +12,11 @@
 namespace lptbus::platform {
 
 // False when the variable is not set (or not to be trusted). Else true with
-// the bench's services and clock; when the bench cannot be had, says why on
-// stderr and gives services that touch no port (reads 0xFF), and the
-// built-in clock.
+// the bench's services and clock; when the bench cannot be had (options that
+// describe no bench, a file it cannot write, LPTBUS_BENCH_LIBRARY naming
+// anything but the bench library), says why on stderr and gives services
+// that touch no port (reads 0xFF), and the built-in clock: never another
+// bench than the one asked for.
 bool bench_from_environment(lptbus_platform &services, Clock &bench_clock);
 
 }  // namespace lptbus::platform

@@ -97,7 +97,20 @@ INSTANTIATE_TEST_SUITE_P(
                       BadOptions{"--access-ns", "--access-ns needs a value"},
                       BadOptions{"--display-busy=yes", "takes no value"},
                       BadOptions{"--no-lcd=1", "takes no value"},
-                      BadOptions{"--bogus 1", "'--bogus' is no bench option"}));
+                      BadOptions{"--bogus 1", "unknown option --bogus"},
+                      // An unknown word is named as such, even where a value would follow.
+                      BadOptions{"--foo", "unknown option --foo"},
+                      BadOptions{"--geometry 20x4 --foo", "unknown option --foo"},
+                      BadOptions{"expanders 0", "'expanders' is not an option"},
+                      // A quote left open does not run to the end of the text.
+                      BadOptions{"--trace 'my trace.vcd --geometry 20x4", "a quote (') is never closed"},
+                      BadOptions{"--lcd \"0x27:backpack", "a quote (\") is never closed"},
+                      // The glasses are the library's own table.
+                      BadOptions{"--geometry 17x3",
+                                 "'17x3' is not one of 8x1, 16x1, 20x1, 24x1, 40x1, 8x2, 16x2, 20x2, 24x2, 40x2, "
+                                 "16x4 or 20x4"},
+                      BadOptions{"--trace ''", "the trace file needs a file name"},
+                      BadOptions{"--force=yes", "--force takes no value"}));
 
 TEST(VirtualBench, FaultsShowInWhatTheLibraryGets)
 {
@@ -120,7 +133,7 @@ TEST(VirtualBench, RecordsAVcdWhileAsked)
     const auto installed = bench->install();
     ASSERT_TRUE(bench->start_vcd(path));
     ASSERT_EQ(init_iic(0), 0x378);
-    bench->stop_vcd();
+    ASSERT_TRUE(bench->stop_vcd()) << lptbus::VirtualBench::last_error();
     std::stringstream text;
     {
         std::ifstream file(path);
@@ -129,6 +142,8 @@ TEST(VirtualBench, RecordsAVcdWhileAsked)
     std::filesystem::remove(path);
     EXPECT_THAT(text.str(), HasSubstr("$enddefinitions"));
     EXPECT_EQ(bench->start_vcd("/no/such/folder/x.vcd"), lptbus::Status(lptbus::Error::system));
+    EXPECT_THAT(lptbus::VirtualBench::last_error(),
+                HasSubstr("cannot write the trace file '/no/such/folder/x.vcd': No such file or directory"));
 }
 
 TEST(VirtualBench, HandsOutTheEventsItsBusMonitorDecoded)

@@ -431,7 +431,7 @@ TEST_P(ToolFileWrite, ReplacesTheFileAndFollowsALinkOnlyWhenForced)
     } else {
         EXPECT_EQ(run.status, w.status) << run.err;
         if (w.status != 0) {
-            EXPECT_THAT(run.err, HasSubstr("is a symbolic link, which the tool does not follow"));
+            EXPECT_THAT(run.err, HasSubstr("is a symbolic link, which is not followed without --force"));
         }
         EXPECT_EQ(read_file(target).rfind(w.target_starts, 0), 0u) << read_file(target);
     }

@@ -16,6 +16,7 @@
 #include "commands/commands.h"
 #include "hardware/port_choice.h"
 #include "hardware/privileges.h"
+#include "sim/files/temporary_files.h"
 
 namespace lptbus::tool {
 
@@ -79,6 +80,8 @@ int run_tool(int argc, const char* const* argv)
 
 int run_tool(int argc, const char* const* argv, const IdentityCalls& identity)
 {
+    // A signal that ends the tool leaves no half-written file beside a target.
+    files::temporaries().remove_on_ending_signals();
     GlobalOptions options;
     CommandChoice choice;
     CLI::App app{kDescription, "lptbus"};

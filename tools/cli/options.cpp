@@ -5,12 +5,13 @@
 
 #include <CLI/CLI.hpp>
 
+#include "cli/file_names.h"
 #include "cli/numbers.h"
 #include "display/lcd_choice.h"
 #include "hardware/io_choice.h"
 #include "hardware/port_choice.h"
-#include "output/output_file.h"
 #include "session/device_list.h"
+#include "sim/bench_options.h"
 #include "sim/config.h"
 
 namespace lptbus::tool {
@@ -124,7 +125,7 @@ void add_global_options(CLI::App& app, GlobalOptions& options)
                  "Do not read SCL back after releasing it: a port access less per clock, for a bus on which no "
                  "device stretches the clock (PCF8574 expanders and display backpacks do not)");
     app.add_option("--trace", options.trace, "Write the bench's signals to this VCD file")
-        ->check(file_name("trace file"));
+        ->check(file_name(sim::kTraceFile));
     app.add_flag("--force", options.force,
                  "Write the --trace and --svg files where a symbolic link at their path points (else refused)");
     app.add_flag("-v,--verbose", options.verbose,

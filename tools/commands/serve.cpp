@@ -21,7 +21,6 @@
 
 #include "cli/errors.h"
 #include "commands/commands.h"
-#include "output/output_file.h"
 #include "output/watch_view.h"
 #include "platform/spp.h"
 #include "serve/bench_registers.h"
@@ -30,6 +29,7 @@
 #include "serve/served_port.h"
 #include "session/bench_words.h"
 #include "sim/bench_options.h"
+#include "sim/files/output_file.h"
 #include "sim/library/bench_run.h"
 
 namespace lptbus::tool {
@@ -130,6 +130,14 @@ int serve_bench(Session& session, const ServeRun& run)
     }
     const sim::BenchOptions options = sim::parse_bench_options(bench_words(session.options()));
     if (!options.error.empty()) throw setup_error(options.error);
+    // The files the bench will write, looked at before anything is mounted.
+    const bool follow_links = session.options().force;
+    for (const auto& [path, what] : {std::pair{run.trace, sim::kTraceFile}, std::pair{run.svg, sim::kPicture}}) {
+        if (path.empty()) continue;
+        if (const std::string why = files::check_writable(path, what, follow_links); !why.empty()) {
+            throw setup_error(why);
+        }
+    }
     sim::library::BenchRun bench(options);
     const int base = adapter_port(options.config);
     serve::BenchRegisters registers(bench.bench(), base, serve::steady_host_clock());
@@ -137,8 +145,8 @@ int serve_bench(Session& session, const ServeRun& run)
 
     const serve::MountPoint file(run.path);
     serve::PortFileSystem file_system(file.path(), port);
-    if (!run.trace.empty() && !bench.start_vcd(run.trace)) {
-        throw setup_error("cannot write the trace file " + run.trace);
+    if (!run.trace.empty()) {
+        if (const std::string why = bench.start_vcd(run.trace, follow_links); !why.empty()) throw setup_error(why);
     }
     WatchedPicture picture(bench.bench(), run.watch && stderr_is_terminal());
     announce(file, base);
@@ -147,18 +155,18 @@ int serve_bench(Session& session, const ServeRun& run)
         std::cerr << "lptbus serve: " << file.path() << " was unmounted from outside\n";
     }
     file_system.unmount();
-    bench.stop_vcd();
+    const std::string trace_error = bench.stop_vcd();
     picture.refresh(true);
     if (run.watch && stderr_is_terminal()) std::cerr << '\n';
 
-    if (!run.svg.empty()) {
-        OutputFile svg(run.svg, "the SVG file", session.options().force);
-        svg.stream() << bench.svg();
-        svg.finish();
-    }
+    const std::string svg_error = run.svg.empty() ? "" : files::write_file(run.svg, sim::kPicture, follow_links, bench.svg());
     std::cout.flush();
     std::cerr << (run.report == "json" ? bench.report_json() : bench.report_text()) << std::flush;
-    return kExitOk;
+    // The report first: a file that could not be written loses nothing else.
+    for (const std::string& why : {trace_error, svg_error}) {
+        if (!why.empty()) std::cerr << "lptbus serve: " << why << '\n';
+    }
+    return trace_error.empty() && svg_error.empty() ? kExitOk : kExitSetup;
 }
 
 }  // namespace

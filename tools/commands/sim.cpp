@@ -1,33 +1,37 @@
 // sim: runs the user's own program on a virtual bench. The program is
 // started with LPTBUS_BENCH in its environment, the bench options in the
 // tool's syntax; liblptbus in it loads the bench library and runs on the
-// bench from its first port access. At its exit the bench leaves a report,
-// which the tool prints on standard error. The exit status is the program's.
+// bench from its first port access. The bench keeps its report, picture and
+// trace in a folder of the tool's, which the tool prints and puts in place
+// once the program has ended. The exit status is the program's, or 2 when a
+// file asked for could not be written.
+#include <array>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
 #if defined(_WIN32)
-#  include <random>
 #  include <windows.h>
 #else
 #  include <dlfcn.h>
-#  include <cstdlib>
 #endif
 
 #include "cli/errors.h"
+#include "cli/file_names.h"
 #include "commands/commands.h"
 #include "lptbus.h"
+#include "output/bench_results.h"
 #include "output/watch_view.h"
 #include "session/bench_words.h"
 #include "session/child_program.h"
+#include "session/private_folder.h"
 #include "sim/bench_options.h"
+#include "sim/files/output_file.h"
 
 namespace lptbus::tool {
 
@@ -45,6 +49,22 @@ constexpr const char* kBenchLibrary = "lptbus_bench.dll";
 #else
 constexpr const char* kBenchLibrary = "liblptbus_bench.so." LPTBUS_SIM_NUMBER_TEXT(LPTBUS_VERSION_MAJOR);
 #endif
+
+// The tool's options that a program under sim decides for itself, and why
+// each is refused there.
+struct ProgramsOwn {
+    std::string_view option;
+    std::string_view reason;
+};
+
+constexpr std::array<ProgramsOwn, 5> kProgramsOwn = {{
+    {"--io", "the program opens its own port, which under sim is the bench"},
+    {"--port", "the program chooses its own port (--adapter-port says where the bench's adapter is)"},
+    {"--delay", "the program sets its own delay (set_port_delay); the report's timing shows the one it chose"},
+    {"--no-stretch", "the program chooses for itself whether to read SCL back"},
+    {"--trace", "before sim it would trace the tool's own bench, which the program never touches: give it after "
+                "sim (lptbus sim --trace FILE -- PROGRAM)"},
+}};
 
 struct SimRun {
     std::vector<std::string> command;
@@ -80,56 +100,39 @@ std::string bench_library_path()
     return fs::exists(bench, error) ? bench.string() : std::string();
 }
 
-// A folder only this user can use, for the files the program's bench leaves;
-// removed with all in it when the run ends.
-class PrivateFolder {
-public:
-    PrivateFolder()
-    {
-#if defined(_WIN32)
-        std::random_device random;
-        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
-            const fs::path candidate = fs::temp_directory_path() / ("lptbus-sim-" + std::to_string(random()));
-            if (fs::create_directory(candidate)) path_ = candidate;
-        }
-#else
-        std::string name = (fs::temp_directory_path() / "lptbus-sim-XXXXXX").string();
-        if (mkdtemp(name.data()) != nullptr) path_ = name;
-#endif
-        if (path_.empty()) throw setup_error("cannot make a temporary folder for the bench's report");
-    }
-    ~PrivateFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    PrivateFolder(const PrivateFolder&) = delete;
-    PrivateFolder& operator=(const PrivateFolder&) = delete;
-    std::string file(const char* name) const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
-};
-
-std::string read_file(const std::string& path)
+// The files asked for must be writable before the program spends its time.
+void check_files(const SimRun& run, bool follow_links)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    return text.str();
+    if (!run.trace.empty()) {
+        if (std::string refusal = files::check_writable(run.trace, sim::kTraceFile, follow_links); !refusal.empty()) {
+            throw setup_error(refusal);
+        }
+    }
+    if (!run.svg.empty()) {
+        if (std::string refusal = files::check_writable(run.svg, sim::kPicture, follow_links); !refusal.empty()) {
+            throw setup_error(refusal);
+        }
+    }
 }
 
 int run_on_bench(Session& session, const SimRun& run)
 {
+    const bool follow_links = session.options().force;
+    check_files(run, follow_links);
+
+    // The bench writes into the tool's folder; the tool puts the files in
+    // place, under its own rules, once the program has ended.
     const PrivateFolder folder;
     const std::string report_file = folder.file("report");
-    const std::string picture_file = folder.file("picture");
+    const std::string trace_file = folder.file("trace.vcd");
+    const std::string picture_file = folder.file("picture.svg");
+    const std::string watch_file = folder.file("watch");
     std::string words = bench_words(session.options()) + " --report-file " + sim::quote_word(report_file);
     if (run.report == "json") words += " --report json";
-    if (!run.trace.empty()) words += " --trace " + sim::quote_word(run.trace);
-    if (!run.svg.empty()) words += " --svg " + sim::quote_word(run.svg);
+    if (!run.trace.empty()) words += " --trace " + sim::quote_word(trace_file);
+    if (!run.svg.empty()) words += " --svg " + sim::quote_word(picture_file);
     const bool watching = run.watch && stderr_is_terminal();
-    if (watching) words += " --watch-file " + sim::quote_word(picture_file);
+    if (watching) words += " --watch-file " + sim::quote_word(watch_file);
 
     ChildProgram program;
     program.command = run.command;
@@ -137,27 +140,50 @@ int run_on_bench(Session& session, const SimRun& run)
     if (const std::string library = bench_library_path(); !library.empty()) {
         program.environment.emplace_back(kBenchLibraryVariable, library);
     }
-    WatchView view(picture_file, std::cerr, watching);
+    WatchView view(watch_file, std::cerr, watching);
     if (watching) program.while_running = [&view] { view.refresh(); };
 
     std::cout.flush();
     std::string error;
-    const int status = run_child(program, error);
+    const ProgramEnding ending = run_child(program, error);
+    const fs::file_time_type ended = fs::file_time_type::clock::now();
     if (!error.empty()) {
         std::cerr << "lptbus: cannot run " << error << '\n';
-        return status;
+        return ending.status;
     }
     view.refresh();
     if (watching) std::cerr << '\n';
 
-    const std::string report = read_file(report_file);
-    if (report.empty()) {
-        std::cerr << "lptbus sim: the program never reached the bench (it did not load liblptbus, or called none "
-                     "of its functions that touch the port)\n";
-    } else {
-        std::cerr << report;
+    tell_bench_results(report_file, ending, ended, std::cerr);
+    struct Placement {
+        const std::string& made;
+        const std::string& target;
+        std::string_view what;
+    };
+    bool written = true;
+    for (const Placement& file : {Placement{trace_file, run.trace, sim::kTraceFile},
+                                  Placement{picture_file, run.svg, sim::kPicture}}) {
+        if (file.target.empty()) continue;
+        const std::string failure = put_in_place(file.made, file.target, file.what, follow_links, std::cerr);
+        if (failure.empty()) continue;
+        std::cerr << "lptbus: " << failure << '\n';
+        written = false;
     }
-    return status;
+    if (written) return ending.status;
+    // A file asked for and not written fails the run, as it fails any command.
+    if (ending.status != kExitOk) std::cerr << "lptbus sim: the program's own exit status was " << ending.status << '\n';
+    return kExitSetup;
+}
+
+// Refuses, before anything runs, an option the program decides for itself.
+void refuse_programs_own(const CLI::App& app)
+{
+    for (const ProgramsOwn& own : kProgramsOwn) {
+        const CLI::Option* option = app.get_option_no_throw(std::string(own.option));
+        if (option != nullptr && option->count() > 0) {
+            throw CLI::ValidationError(std::string(own.option) + " does not go with sim: " + std::string(own.reason));
+        }
+    }
 }
 
 }  // namespace
@@ -170,16 +196,20 @@ void add_sim_command(CLI::App& app, CommandChoice& choice)
         "Run your own program (built on liblptbus: C, C++, ctypes, the Python package) on a virtual bench built "
         "from the bench options, e.g. 'lptbus sim --geometry 20x4 -- ./hello_lcd'. At its end a report goes to "
         "standard error: the display, the bus, timing, and what looks like a fault of the program. The exit status "
-        "is the program's");
-    sim->add_option("--trace", run->trace, "Write the bench's signals to this VCD file");
-    sim->add_option("--svg", run->svg, "Draw the display at the end into this SVG file");
+        "is the program's (2 when a file asked for cannot be written). The program chooses its own port and delay: "
+        "--io, --port, --delay and --no-stretch are refused");
+    sim->add_option("--trace", run->trace, "Write the bench's signals to this VCD file")
+        ->check(file_name(sim::kTraceFile));
+    sim->add_option("--svg", run->svg, "Draw the display at the end into this SVG file")
+        ->check(file_name(sim::kPicture));
     sim->add_option("--report", run->report, "The report's form: text or json")
         ->check(CLI::IsMember({"text", "json"}))
         ->default_str("text");
     sim->add_flag("--watch", run->watch,
                   "Redraw the display on the terminal while the program runs (20 times a second at most)");
     sim->add_option("PROGRAM", run->command, "The program and its arguments, after --")->required();
-    sim->callback([&choice, run] {
+    sim->callback([&app, &choice, run] {
+        refuse_programs_own(app);
         choice.backend = DefaultBackend::Bench;
         choice.action = [run](Session& session) { return run_on_bench(session, *run); };
     });

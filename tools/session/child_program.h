@@ -23,10 +23,21 @@ struct ChildProgram {
 inline constexpr int kExitNotFound = 127;
 inline constexpr int kExitSignalBase = 128;  // + the signal that ended the program
 
-// Runs the program to its end and returns its exit status (a signal that
-// ended it as kExitSignalBase + signal). When it cannot be started: the
-// reason in `error` and kExitNotFound. Interrupts from the terminal go to
-// the program; the tool waits on.
-int run_child(const ChildProgram& program, std::string& error);
+struct ProgramEnding {
+    int status = kExitNotFound;  // its exit status, or kExitSignalBase + the signal that ended it
+    int signal = 0;              // the signal that ended it; 0 when it exited
+};
+
+// Runs the program to its end. When it cannot be started: the reason in
+// `error`, and the status kExitNotFound.
+//
+// On POSIX systems the program runs in a process group of its own. SIGINT,
+// SIGTERM, SIGHUP and SIGQUIT that reach the tool go on to that group (a
+// signal the tool was started ignoring stays ignored, by both), and the
+// tool waits on: it has the report to print. While standard input is a
+// terminal the tool has in the foreground, the program's group has it
+// instead, so that the program can read it and Ctrl-C and Ctrl-Z reach it;
+// when the program stops, the tool stops with it and carries on with it.
+ProgramEnding run_child(const ChildProgram& program, std::string& error);
 
 }  // namespace lptbus::tool

@@ -8,6 +8,7 @@
 #include "display/display.h"
 #include "hardware/adapter_check.h"
 #include "lptbus.h"
+#include "sim/bench_options.h"
 
 namespace lptbus::tool {
 
@@ -23,7 +24,8 @@ Session::Session(const GlobalOptions& options, std::unique_ptr<Backend> backend,
     if (options_.stats) bench("--stats");
     if (!options_.trace.empty()) {
         sim::Bench& b = bench("--trace");
-        trace_file_ = std::make_unique<OutputFile>(options_.trace, "the trace file", options_.force);
+        trace_file_ = std::make_unique<files::OutputFile>(options_.trace, sim::kTraceFile, options_.force);
+        if (!*trace_file_) throw setup_error(trace_file_->error());
         trace_ = std::make_unique<sim::trace::VcdCapture>(b, trace_file_->stream());
     }
     set_port_delay(options_.delay);
@@ -47,8 +49,8 @@ void Session::finish()
 {
     trace_.reset();  // the capture closes the dump at the bench's time
     if (!trace_file_) return;
-    const std::unique_ptr<OutputFile> file = std::move(trace_file_);
-    file->finish();
+    const std::unique_ptr<files::OutputFile> file = std::move(trace_file_);
+    if (!file->finish()) throw setup_error(file->error());
 }
 
 sim::Bench& Session::bench(std::string_view what)

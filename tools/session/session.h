@@ -17,8 +17,8 @@
 #include "hardware/port_choice.h"
 #include "lptbus.h"
 #include "output/bus_stats.h"
-#include "output/output_file.h"
 #include "session/answers.h"
+#include "sim/files/output_file.h"
 #include "session/backend.h"
 #include "sim/config.h"
 #include "sim/trace/vcd_capture.h"
@@ -126,7 +126,7 @@ private:
     WriteCycles write_cycles_;
     StandardInputAnswers standard_input_;
     Answers* answers_ = &standard_input_;
-    std::unique_ptr<OutputFile> trace_file_;
+    std::unique_ptr<files::OutputFile> trace_file_;
     std::unique_ptr<sim::trace::VcdCapture> trace_;
     struct RunningCommand {
         BusTally start;

@@ -1,4 +1,4 @@
-#include "output/temporary_files.h"
+#include "sim/files/temporary_files.h"
 
 #include <unistd.h>
 
@@ -6,13 +6,13 @@
 #include <csignal>
 #include <cstring>
 
-namespace lptbus::tool {
+namespace lptbus::files {
 
 namespace {
 
-// A trace and a picture at most, with room to spare. The names live in
-// fixed storage: a signal handler may only look, not allocate.
-constexpr std::size_t kSlots = 4;
+// A trace, a picture and a report at most, with room to spare. The names
+// live in fixed storage: a signal handler may only look, not allocate.
+constexpr std::size_t kSlots = 8;
 constexpr std::size_t kLongestPath = 4096;  // PATH_MAX on Linux
 
 struct Slot {
@@ -21,6 +21,7 @@ struct Slot {
 };
 
 std::array<Slot, kSlots> slots;
+volatile std::sig_atomic_t remove_on_signals = 0;
 
 #if defined(_WIN32)
 constexpr std::array kEndingSignals = {SIGINT, SIGTERM};
@@ -30,10 +31,8 @@ constexpr std::array kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT
 
 extern "C" void remove_and_end(int signal_number)
 {
-    for (Slot& slot : slots) {
-        if (slot.used != 0) ::unlink(slot.path.data());
-    }
-    // Then end as the signal would have ended the tool.
+    temporaries().remove_all_now();
+    // Then end as the signal would have ended the process.
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
 }
@@ -41,7 +40,7 @@ extern "C" void remove_and_end(int signal_number)
 void handle_ending_signals()
 {
     static bool handled = false;
-    if (handled) return;
+    if (handled || remove_on_signals == 0) return;
     handled = true;
     for (const int signal_number : kEndingSignals) {
         // A signal the caller chose to ignore stays ignored.
@@ -50,6 +49,11 @@ void handle_ending_signals()
 }
 
 }  // namespace
+
+void TemporaryFiles::remove_on_ending_signals()
+{
+    remove_on_signals = 1;
+}
 
 void TemporaryFiles::add(const std::string& path)
 {
@@ -70,10 +74,22 @@ void TemporaryFiles::remove(const std::string& path)
     }
 }
 
+void TemporaryFiles::remove_all_now()
+{
+    for (Slot& slot : slots) {
+        if (slot.used != 0) ::unlink(slot.path.data());
+    }
+}
+
+void TemporaryFiles::forget_all()
+{
+    for (Slot& slot : slots) slot.used = 0;
+}
+
 TemporaryFiles& temporaries()
 {
     static TemporaryFiles files;
     return files;
 }
 
-}  // namespace lptbus::tool
+}  // namespace lptbus::files
