@@ -20,6 +20,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/errors.h"
+#include "cli/file_names.h"
 #include "commands/commands.h"
 #include "output/watch_view.h"
 #include "platform/spp.h"
@@ -181,9 +182,10 @@ void add_serve_command(CLI::App& app, CommandChoice& choice)
         "lptbus_open_ppdev(0x378, PATH), or a virtual machine (QEMU: -chardev parallel,path=PATH). The bench's "
         "clock follows real time. Runs until Ctrl-C or SIGTERM, then prints the bench's report, as sim does. "
         "PATH is an empty file, or none (made, and removed at the end)");
-    serve->add_option("--trace", run->trace, "Write the bench's signals to this VCD file");
+    serve->add_option("--trace", run->trace, "Write the bench's signals to this VCD file")
+        ->check(file_name(sim::kTraceFile));
     serve->add_option("--svg", run->svg, "Draw the display at the end into this SVG file")
-        ->check(file_name("the SVG file"));
+        ->check(file_name(sim::kPicture));
     serve->add_option("--report", run->report, "The report's form: text or json")
         ->check(CLI::IsMember({"text", "json"}))
         ->default_str("text");
