@@ -67,10 +67,12 @@ if(NOT sonames)
   message(FATAL_ERROR "no versioned liblptbus.so.1 installed")
 endif()
 
-# find_package(lptbus) -> lptbus::lptbus
+# find_package(lptbus) -> lptbus::lptbus; with the library's sanitizers, if any.
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples -B ${WORK_DIR}/cmake-build
     -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
-    -DCMAKE_BUILD_TYPE=Release)
+    -DCMAKE_BUILD_TYPE=Release "-DCMAKE_C_FLAGS=${SANITIZER_FLAGS}" "-DCMAKE_CXX_FLAGS=${SANITIZER_FLAGS}"
+    "-DCMAKE_EXE_LINKER_FLAGS=${SANITIZER_FLAGS}")
+separate_arguments(sanitizer_flags UNIX_COMMAND "${SANITIZER_FLAGS}")
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/cmake-build)
 
 # pkg-config, and the header compiled as strict C.
@@ -88,7 +90,7 @@ if(flags MATCHES "/\\.\\./" OR NOT flags MATCHES "-L${prefix}/lib")
   message(FATAL_ERROR "pkg-config's paths are not the install prefix's own: ${flags}")
 endif()
 separate_arguments(flags UNIX_COMMAND "${flags}")
-run(${C_COMPILER} -std=c11 -Wall -Wextra -Wpedantic -Werror
+run(${C_COMPILER} -std=c11 -Wall -Wextra -Wpedantic -Werror ${sanitizer_flags}
     ${SOURCE_DIR}/examples/hello_lcd.c ${flags} -o ${WORK_DIR}/hello_lcd_pkgconfig)
 # The bench's own pkg-config file, and the example's unit test on the
 # installed bench library.
@@ -98,12 +100,10 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "pkg-config does not know lptbus-bench")
 endif()
 separate_arguments(bench_flags UNIX_COMMAND "${bench_flags}")
-run(${C_COMPILER} -std=c11 -Wall -Wextra -Wpedantic -Werror
+run(${C_COMPILER} -std=c11 -Wall -Wextra -Wpedantic -Werror ${sanitizer_flags}
     ${SOURCE_DIR}/examples/test_hello_lcd.c ${bench_flags} -o ${WORK_DIR}/test_hello_lcd_pkgconfig)
 get_filename_component(cmake_bin ${CMAKE_COMMAND} DIRECTORY)
-if(NOT SANITIZED)
-  run(${cmake_bin}/ctest --test-dir ${WORK_DIR}/cmake-build --output-on-failure)
-endif()
+run(${cmake_bin}/ctest --test-dir ${WORK_DIR}/cmake-build --output-on-failure)
 
 foreach(example hello_lcd hello)
   file(GLOB_RECURSE built ${WORK_DIR}/cmake-build/${example} ${WORK_DIR}/cmake-build/${example}.exe)
