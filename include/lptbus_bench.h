@@ -61,6 +61,10 @@ typedef struct lptbus_bench lptbus_bench;
  *     --sda-stuck-low --display-busy --scl-stretch-ns N --sda-held-clocks N
  *     --absent LIST --nack-data LIST
  *   --trace FILE          every signal from now on into a VCD file
+ *   --svg FILE            the display at the end, as an SVG drawing
+ *   --report FORM         the report at the end, text or json, into the file
+ *   --report-file FILE    --report-file names (lptbus sim gives these)
+ *   --watch-file FILE     the display's picture, kept in a file as it changes
  *   --force               the bench's files are written where a symbolic link
  *                         at their path points (else such a link is refused)
  * A word with spaces is quoted, 'like this' or "like this"; a quote left open
@@ -158,6 +162,33 @@ LPTBUS_BENCH_API int lptbus_bench_set_faults(lptbus_bench *bench, const char *fa
  * the bench is destroyed. LPTBUS_OK, or LPTBUS_ERROR_ARGUMENT for NULL. */
 LPTBUS_BENCH_API int lptbus_bench_services(lptbus_bench *bench, lptbus_platform *services,
                                            unsigned long long (**now_ns)(void *context), void **clock_context);
+
+/* The options a bench is built from (lptbus_bench_create, LPTBUS_BENCH, the
+ * tool's bench options), by index from 0: the one table every door reads. */
+#define LPTBUS_BENCH_OPTION_SWITCH 0 /* takes no value: --display-busy */
+#define LPTBUS_BENCH_OPTION_NUMBER 1 /* a whole number from lowest to highest */
+#define LPTBUS_BENCH_OPTION_LIST   2 /* classic expanders by sub-address 0-7: 3,5 */
+#define LPTBUS_BENCH_OPTION_TEXT   3 /* anything else: devices, a display, a file */
+
+#define LPTBUS_BENCH_OPTION_HARDWARE 0 /* what the bench is built of */
+#define LPTBUS_BENCH_OPTION_FAULT    1 /* a fault; lptbus_bench_set_faults takes these */
+#define LPTBUS_BENCH_OPTION_OUTPUT   2 /* a file it writes, or how it reports */
+
+typedef struct lptbus_bench_option {
+    const char *name;          /* "--sda-held-clocks" */
+    const char *placeholder;   /* how help writes the value: "N"; "" for a switch */
+    int kind;                  /* LPTBUS_BENCH_OPTION_SWITCH, _NUMBER, _LIST or _TEXT */
+    int group;                 /* LPTBUS_BENCH_OPTION_HARDWARE, _FAULT or _OUTPUT */
+    long long lowest;          /* a number's range; 0 and 0 for the others */
+    long long highest;
+    const char *default_value; /* as typed; "" when it has none */
+    const char *python;        /* the keyword Python's Bench takes it by; "" when none */
+    const char *help;          /* one line of help */
+} lptbus_bench_option;
+
+/* Fills *option with the option at `index`. Returns LPTBUS_OK, or
+ * LPTBUS_ERROR_ARGUMENT past the last. The texts are static. */
+LPTBUS_BENCH_API int lptbus_bench_option_info(size_t index, lptbus_bench_option *option);
 
 /* The devices a bench can fit (--device NAME@ADDRESS), by index from 0: the
  * name, a line that describes it and the 7-bit addresses it can have. Returns

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "sim/bench_option_table.h"
 #include "sim/device_registry.h"
 #include "sim/wiring.h"
 
@@ -16,9 +17,6 @@ namespace {
 constexpr int kHexBase = 16;
 constexpr int kDecimalBase = 10;
 constexpr long long kHighestAddress = 0x7F;
-constexpr long long kMaxAccessNs = 1'000'000;
-constexpr long long kMaxStretchNs = 1'000'000'000;
-constexpr long long kMaxHeldClocks = 1'000'000;
 constexpr std::uint16_t kLpt1 = 0x378;
 constexpr std::uint16_t kLpt2 = 0x278;
 constexpr std::uint16_t kLptMono = 0x3BC;
@@ -120,12 +118,13 @@ void fit_display_expander(BenchConfig& config)
     config.devices.push_back({"pcf8574", config.display_expander, ""});
 }
 
-struct Flag {
+// The switches that set a fault (sim/bench_option_table.h has every option).
+struct FaultSwitch {
     std::string_view name;
     bool Faults::*member;
 };
 
-constexpr std::array<Flag, 6> kFaultFlags = {{
+constexpr std::array<FaultSwitch, 6> kFaultSwitches = {{
     {"--no-adapter", &Faults::adapter_absent},
     {"--broken-loopback", &Faults::loopback_broken},
     {"--status-ff", &Faults::status_reads_ff},
@@ -133,31 +132,6 @@ constexpr std::array<Flag, 6> kFaultFlags = {{
     {"--sda-stuck-low", &Faults::sda_stuck_low},
     {"--display-busy", &Faults::display_busy_forever},
 }};
-
-// The words that set a fault and take a value.
-constexpr std::array<std::string_view, 4> kFaultSettings = {"--absent", "--nack-data", "--scl-stretch-ns",
-                                                            "--sda-held-clocks"};
-
-// The other words that take a value, and those that take none.
-constexpr std::array<std::string_view, 11> kSettings = {
-    "--expanders", "--device", "--lcd",         "--geometry",   "--adapter-port", "--access-ns",
-    "--trace",     "--svg",    "--report-file", "--watch-file", "--report",
-};
-constexpr std::array<std::string_view, 2> kOutputFlags = {"--no-lcd", "--force"};
-
-template <std::size_t N>
-bool listed(const std::array<std::string_view, N>& names, std::string_view word)
-{
-    return std::find(names.begin(), names.end(), word) != names.end();
-}
-
-bool known_option(std::string_view word)
-{
-    for (const Flag& flag : kFaultFlags) {
-        if (word == flag.name) return true;
-    }
-    return listed(kFaultSettings, word) || listed(kSettings, word) || listed(kOutputFlags, word);
-}
 
 std::string unknown_option(const std::string& word)
 {
@@ -202,17 +176,14 @@ private:
         } else {
             inline_value_ = false;
         }
-        for (const Flag& flag : kFaultFlags) {
-            if (word == flag.name) {
-                if (inline_value_) return word + " takes no value";
-                config.faults.*flag.member = true;
-                return {};
-            }
-        }
-        if (!known_option(word)) return unknown_option(word);
-        if (faults_only_ && !listed(kFaultSettings, word)) return quoted(word) + " is no fault";
-        if (listed(kOutputFlags, word)) {
+        const BenchOption* option = find_bench_option(word);
+        if (option == nullptr) return unknown_option(word);
+        if (faults_only_ && option->group != OptionGroup::Fault) return quoted(word) + " is no fault";
+        if (option->value == OptionValue::None) {
             if (inline_value_) return word + " takes no value";
+            for (const FaultSwitch& fault : kFaultSwitches) {
+                if (word == fault.name) config.faults.*fault.member = true;
+            }
             if (word == "--no-lcd") config.display = false;
             if (word == "--force") options.outputs.follow_links = true;
             return {};
@@ -239,8 +210,8 @@ private:
             config.geometry = *geometry;
         } else if (word == "--adapter-port") {
             return adapter_port(value, config);
-        } else if (word == "--access-ns" || word == "--scl-stretch-ns" || word == "--sda-held-clocks") {
-            return count(word, value, config);
+        } else if (option->value == OptionValue::Number) {
+            return count(*option, value, config);
         } else if (word == "--trace") {
             return file_name(options.outputs.trace, kTraceFile, value);
         } else if (word == "--svg") {
@@ -274,13 +245,13 @@ private:
         return {};
     }
 
-    static std::string count(const std::string& word, const std::string& value, BenchConfig& config)
+    static std::string count(const BenchOption& option, const std::string& value, BenchConfig& config)
     {
         const auto n = parse_number(value);
-        const long long most = word == "--access-ns" ? kMaxAccessNs
-                               : word == "--scl-stretch-ns" ? kMaxStretchNs
-                                                            : kMaxHeldClocks;
-        if (!n || *n > most) return word + ": '" + value + "' is not a number 0-" + std::to_string(most);
+        const std::string_view word = option.name;
+        if (!n || *n < option.lowest || *n > option.highest) {
+            return std::string(word) + ": '" + value + "' is not a number " + range_text(option);
+        }
         if (word == "--access-ns") {
             config.access_ns = static_cast<std::uint64_t>(*n);
         } else if (word == "--scl-stretch-ns") {

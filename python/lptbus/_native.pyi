@@ -25,6 +25,10 @@ SELECTORS: dict[int, int]  # init_iic's selector by port address; 0 searches
 HIGHEST_ADDRESS: int
 LONGEST_MESSAGE: int
 I2C_POLL_MS: int
+BENCH_OPTION_SWITCH: int
+BENCH_OPTION_NUMBER: int
+BENCH_OPTION_LIST: int
+BENCH_OPTION_FAULT: int
 PCF8574_ADDRESS: int
 PCF8574A_ADDRESS: int
 EXPANDER_SUB_ADDRESSES: int
@@ -50,6 +54,8 @@ def recover(selector: int) -> tuple[int, int, int, int, int]:
     """lptbus_i2c_recover(selector): (status, port, state, clocks, released)."""
 def device_types() -> list[tuple[str, str, int, int]]:
     """The bench's device registry: (name, description, lowest, highest)."""
+def bench_options() -> list[tuple[str, int, int, int, int, str, str]]:
+    """The bench's options: (name, kind, group, lowest, highest, default, Python keyword)."""
 
 class BenchHandle:
     """A bench of the bench library (lptbus_bench.h)."""

@@ -35,18 +35,17 @@ def _close_bus() -> None:
         bus.close()
 
 
-# Each fault by its name here, and the bench library's word for it.
-_FLAG_FAULTS = {
-    "adapter_absent": "--no-adapter",
-    "loopback_broken": "--broken-loopback",
-    "status_reads_ff": "--status-ff",
-    "scl_stuck_low": "--scl-stuck-low",
-    "sda_stuck_low": "--sda-stuck-low",
-    "display_busy_forever": "--display-busy",
-}
-_NUMBER_FAULTS = {"scl_stretch_ns": "--scl-stretch-ns", "sda_held_for_clocks": "--sda-held-clocks"}
-_EXPANDER_FAULTS = {"absent_expanders": "--absent", "nack_data_expanders": "--nack-data"}
-_FAULT_NAMES = [*_FLAG_FAULTS, *_NUMBER_FAULTS, *_EXPANDER_FAULTS]
+# Each fault by its name here, and the bench's word for it, from the bench's
+# own table of options (the one the tool and LPTBUS_BENCH read); a number
+# with its range.
+_OPTIONS = {python: (name, kind, lowest, highest)
+            for name, kind, group, lowest, highest, _default, python in _native.bench_options()
+            if python and group == _native.BENCH_OPTION_FAULT}
+_FLAG_FAULTS = {python: row[0] for python, row in _OPTIONS.items() if row[1] == _native.BENCH_OPTION_SWITCH}
+_NUMBER_FAULTS = {python: row for python, row in _OPTIONS.items() if row[1] == _native.BENCH_OPTION_NUMBER}
+_EXPANDER_FAULTS = {python: row[0] for python, row in _OPTIONS.items() if row[1] == _native.BENCH_OPTION_LIST}
+_FAULT_NAMES = list(_OPTIONS)
+_ACCESS_NS = next(row for row in _native.bench_options() if row[0] == "--access-ns")
 
 _DEVICE_NAME = re.compile(r"[A-Za-z0-9_]+")
 
@@ -59,9 +58,11 @@ def _quote(word: str) -> str:
     return "'" + word.replace("'", "'\"'\"'") + "'"
 
 
-def _whole_number(name: str, value: object) -> int:
-    if isinstance(value, bool) or not isinstance(value, int) or value < 0:
-        raise ValueError(f"{name} takes a whole number from 0, not {value!r}")
+def _whole_number(name: str, value: object, lowest: int = 0, highest: Optional[int] = None) -> int:
+    if isinstance(value, bool) or not isinstance(value, int) or value < lowest \
+            or (highest is not None and value > highest):
+        upto = f" to {highest}" if highest is not None else ""
+        raise ValueError(f"{name} takes a whole number from {lowest}{upto}, not {value!r}")
     return value
 
 
@@ -85,7 +86,8 @@ def _fault_words(faults: Mapping[str, object]) -> list[str]:
             if value:
                 words.append(_FLAG_FAULTS[name])
         elif name in _NUMBER_FAULTS:
-            words += [_NUMBER_FAULTS[name], str(_whole_number(name, value))]
+            word, _kind, lowest, highest = _NUMBER_FAULTS[name]
+            words += [word, str(_whole_number(name, value, lowest, highest))]
         elif name in _EXPANDER_FAULTS:
             listed = _sub_addresses(name, value)  # type: ignore[arg-type]
             if listed:
@@ -267,7 +269,8 @@ class Bench:
             words += ["--lcd", f"{_whole_number('display_address', display_address):#04x}:{display_wiring}"]
         else:
             words.append("--no-lcd")
-        words += ["--geometry", geometry, "--access-ns", str(_whole_number("access_ns", access_ns))]
+        _name, _kind, _group, lowest, highest, *_ = _ACCESS_NS
+        words += ["--geometry", geometry, "--access-ns", str(_whole_number("access_ns", access_ns, lowest, highest))]
         if force:
             words.append("--force")
         self._handle = _native.BenchHandle(" ".join(map(_quote, words)))

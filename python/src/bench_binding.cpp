@@ -26,6 +26,12 @@ void define_bench(py::module_& module)
 {
     module.def("device_types", &BenchHandle::device_types,
                "The bench's device registry: (name, description, lowest, highest).");
+    module.def("bench_options", &BenchHandle::options,
+               "The bench's options: (name, kind, group, lowest, highest, default, Python keyword).");
+    module.attr("BENCH_OPTION_SWITCH") = LPTBUS_BENCH_OPTION_SWITCH;
+    module.attr("BENCH_OPTION_NUMBER") = LPTBUS_BENCH_OPTION_NUMBER;
+    module.attr("BENCH_OPTION_LIST") = LPTBUS_BENCH_OPTION_LIST;
+    module.attr("BENCH_OPTION_FAULT") = LPTBUS_BENCH_OPTION_FAULT;
 
     // Every method runs under the library's lock: a bench's state changes
     // while the library works on it. A refusal of the bench library is a

@@ -110,6 +110,17 @@ std::string BenchHandle::stop_trace()
     return bench_.stop_vcd() ? std::string() : lptbus::VirtualBench::last_error();
 }
 
+std::vector<BenchOptionRow> BenchHandle::options()
+{
+    std::vector<BenchOptionRow> rows;
+    lptbus_bench_option option{};
+    for (size_t i = 0; lptbus_bench_option_info(i, &option) == LPTBUS_OK; ++i) {
+        rows.emplace_back(option.name, option.kind, option.group, option.lowest, option.highest,
+                          option.default_value, option.python);
+    }
+    return rows;
+}
+
 std::vector<DeviceTypeRow> BenchHandle::device_types()
 {
     std::vector<DeviceTypeRow> rows;

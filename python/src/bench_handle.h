@@ -19,6 +19,9 @@ using BusEventRow = std::tuple<std::string, int, std::uint64_t>;
 // One entry of the bench's device registry: name, description, lowest and
 // highest 7-bit address.
 using DeviceTypeRow = std::tuple<std::string, std::string, int, int>;
+// One row of the bench's options: name, kind, group, lowest, highest,
+// default, Python's keyword (lptbus_bench_option).
+using BenchOptionRow = std::tuple<std::string, int, int, long long, long long, std::string, std::string>;
 
 class BenchHandle {
 public:
@@ -53,6 +56,7 @@ public:
     std::string stop_trace();
 
     static std::vector<DeviceTypeRow> device_types();
+    static std::vector<BenchOptionRow> options();
 
 private:
     lptbus::VirtualBench bench_;

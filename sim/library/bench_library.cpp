@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/bench_option_table.h"
 #include "sim/bus_monitor.h"
 #include "sim/device_registry.h"
 #include "sim/library/bench_making.h"
@@ -95,6 +96,17 @@ const DeviceTypeTexts& device_type_texts()
         return made;
     }();
     return texts;
+}
+
+// An option's value as the C interface names its kind.
+int option_kind(lptbus::sim::OptionValue value)
+{
+    switch (value) {
+    case lptbus::sim::OptionValue::None: return LPTBUS_BENCH_OPTION_SWITCH;
+    case lptbus::sim::OptionValue::Number: return LPTBUS_BENCH_OPTION_NUMBER;
+    case lptbus::sim::OptionValue::SubAddressList: return LPTBUS_BENCH_OPTION_LIST;
+    default: return LPTBUS_BENCH_OPTION_TEXT;
+    }
 }
 
 }  // namespace
@@ -309,6 +321,17 @@ LPTBUS_BENCH_API int lptbus_bench_services(lptbus_bench* bench, lptbus_platform*
     *services = bench->run.bench().platform();
     *now_ns = lptbus::sim::Bench::clock_ns;
     *clock_context = &bench->run.bench();
+    return LPTBUS_OK;
+}
+
+LPTBUS_BENCH_API int lptbus_bench_option_info(size_t index, lptbus_bench_option* option)
+{
+    const auto table = lptbus::sim::bench_option_table();
+    if (index >= table.size() || option == nullptr) return LPTBUS_ERROR_ARGUMENT;
+    const lptbus::sim::BenchOption& row = table[index];
+    // The table's texts are string literals, so their views end at a 0 byte.
+    *option = {row.name.data(), row.placeholder.data(), option_kind(row.value), static_cast<int>(row.group),
+               row.lowest, row.highest, row.default_value.data(), row.python.data(), row.help.data()};
     return LPTBUS_OK;
 }
 

@@ -1,5 +1,6 @@
 #include "cli/options.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -11,6 +12,7 @@
 #include "hardware/io_choice.h"
 #include "hardware/port_choice.h"
 #include "session/device_list.h"
+#include "sim/bench_option_table.h"
 #include "sim/bench_options.h"
 #include "sim/config.h"
 
@@ -18,19 +20,20 @@ namespace lptbus::tool {
 
 namespace {
 
-constexpr long long kMaxAccessNs = 1'000'000;             // one port access on the bench
-constexpr long long kMaxStretchNs = 1'000'000'000;        // one clock stretch on the bench
-constexpr long long kMaxHeldClocks = 1'000;               // clocks a stuck slave waits for
-
 constexpr std::string_view kBenchGroup = "Virtual bench (with --sim)";
 constexpr std::string_view kFaultGroup = "Bench faults (with --sim)";
 
-constexpr std::array<std::string_view, 15> kBenchOnlyOptions = {
-    "--access-ns",       "--expanders",         "--adapter-port",  "--device",         "--no-adapter",
-    "--broken-loopback", "--status-ff",         "--scl-stuck-low", "--sda-stuck-low",
-    "--scl-stretch-ns",  "--sda-held-clocks",   "--absent",        "--nack-data",
-    "--display-busy",    "--trace",
-};
+// Options of the bench's table that are not bench options to the tool:
+// --geometry and --lcd describe a real display too, and are among its own
+// options; a tool without a display has no use.
+constexpr std::array<std::string_view, 3> kNotBenchOptions = {"--geometry", "--lcd", "--no-lcd"};
+
+// The bench's hardware and faults, as the tool takes them with --sim.
+bool tool_option(const sim::BenchOption& option)
+{
+    return option.group != sim::OptionGroup::Output &&
+           std::find(kNotBenchOptions.begin(), kNotBenchOptions.end(), option.name) == kNotBenchOptions.end();
+}
 
 // The glasses the library's display driver knows, "8x1, 16x1, ...".
 std::string geometry_names(std::string_view separator)
@@ -53,52 +56,38 @@ CLI::Validator geometry_name()
         "COLUMNSxROWS", "geometry");
 }
 
+// A check of an option's value, by the kind of value it takes.
+CLI::Validator check_of(const sim::BenchOption& option)
+{
+    switch (option.value) {
+    case sim::OptionValue::Number: return number_in(option.lowest, option.highest, std::string(option.placeholder));
+    case sim::OptionValue::SubAddressList: return sub_address_list();
+    case sim::OptionValue::DeviceList: return device_list();
+    case sim::OptionValue::PortAddress: return port_address();
+    default: return CLI::Validator();
+    }
+}
+
+// Every hardware and fault option of the bench's table, as it has it.
 void add_bench_options(CLI::App& app, BenchOptions& bench)
 {
-    const std::string group(kBenchGroup);
-    app.add_option("--access-ns", bench.access_ns, "Simulated time of one port access, in ns")
-        ->transform(number_in(1, kMaxAccessNs, "access time"))
-        ->default_str("1000")
-        ->group(group);
-    app.add_option("--expanders", bench.expanders,
-                   "Sub-addresses fitted with an expander, e.g. 0,3,5 (0 is always fitted: it carries the display)")
-        ->check(sub_address_list())
-        ->default_str("0")
-        ->group(group);
-    app.add_option("--adapter-port", bench.adapter_port, "Port the adapter is plugged into: 0x378, 0x278 or 0x3BC")
-        ->check(port_address())
-        ->default_str("0x378")
-        ->group(group);
-    app.add_option("--device", bench.devices,
-                   "More bus devices, NAME@ADDRESS with a 7-bit address, comma-separated: pcf8574@0x20-0x27, "
-                   "eeprom24c02@0x50-0x57, lm75@0x48-0x4f (lm75@0x48:temp=23.5 sets its temperature; 25 without)")
-        ->check(device_list())
-        ->group(group);
-
-    FaultOptions& f = bench.faults;
-    const std::string faults(kFaultGroup);
-    app.add_flag("--no-adapter", f.adapter_absent, "The adapter is unplugged: its port reads as an empty one")
-        ->group(faults);
-    app.add_flag("--broken-loopback", f.loopback_broken, "The adapter's SELECT loop-back never follows")
-        ->group(faults);
-    app.add_flag("--status-ff", f.status_reads_ff, "Every status register reads 0xff")->group(faults);
-    app.add_flag("--scl-stuck-low", f.scl_stuck_low, "Something holds SCL low for ever")->group(faults);
-    app.add_flag("--sda-stuck-low", f.sda_stuck_low, "Something holds SDA low for ever")->group(faults);
-    app.add_option("--scl-stretch-ns", f.scl_stretch_ns, "A slave holds SCL low this long after each SCL fall")
-        ->transform(number_in(0, kMaxStretchNs, "stretch time"))
-        ->group(faults);
-    app.add_option("--sda-held-clocks", f.sda_held_for_clocks,
-                   "A stuck slave holds SDA low from power-on until SCL has fallen N times")
-        ->transform(number_in(0, kMaxHeldClocks, "clock count"))
-        ->group(faults);
-    app.add_option("--absent", f.absent_expanders, "These fitted expanders do not answer, e.g. 3,5")
-        ->check(sub_address_list())
-        ->group(faults);
-    app.add_option("--nack-data", f.nack_data_expanders,
-                   "These expanders acknowledge their address but not data bytes")
-        ->check(sub_address_list())
-        ->group(faults);
-    app.add_flag("--display-busy", f.display_busy_forever, "The display's busy flag never clears")->group(faults);
+    for (const sim::BenchOption& option : sim::bench_option_table()) {
+        if (!tool_option(option)) continue;
+        const std::string name(option.name);
+        const std::string group(option.group == sim::OptionGroup::Fault ? kFaultGroup : kBenchGroup);
+        if (option.value == sim::OptionValue::None) {
+            app.add_flag_callback(name, [&bench, name] { bench.given[name] = ""; }, std::string(option.help))
+                ->group(group);
+            continue;
+        }
+        CLI::Option* added = app.add_option_function<std::string>(
+                                    name, [&bench, name](const std::string& value) { bench.given[name] = value; },
+                                    std::string(option.help))
+                                 ->type_name(std::string(option.placeholder))
+                                 ->group(group);
+        if (!option.default_value.empty()) added->default_str(std::string(option.default_value));
+        added->transform(check_of(option));
+    }
 }
 
 }  // namespace
@@ -140,7 +129,7 @@ void add_global_options(CLI::App& app, GlobalOptions& options)
     app.add_option("--geometry", options.geometry,
                    "Display size, columns x rows: " + geometry_names(", "))
         ->check(geometry_name())
-        ->default_str("16x2");
+        ->default_str(std::string(sim::find_bench_option("--geometry")->default_value));
     app.add_option("--lcd", options.lcd,
                    "The display's expander (7-bit address) and wiring, e.g. 0x27:backpack; anything but "
                    "0x38:classic is driven by the streamed display driver")
@@ -153,11 +142,21 @@ void add_global_options(CLI::App& app, GlobalOptions& options)
 std::vector<std::string> bench_options_given(const CLI::App& app)
 {
     std::vector<std::string> given;
-    for (const std::string_view name : kBenchOnlyOptions) {
-        const std::string option(name);
-        if (app.get_option(option)->count() > 0) given.push_back(option);
+    for (const sim::BenchOption& option : sim::bench_option_table()) {
+        const std::string name(option.name);
+        if (tool_option(option) && app.get_option(name)->count() > 0) given.push_back(name);
     }
+    // The tool's own trace records the bench.
+    if (app.get_option("--trace")->count() > 0) given.emplace_back("--trace");
     return given;
+}
+
+std::uint64_t BenchOptions::access_ns() const
+{
+    const auto access = given.find("--access-ns");
+    const std::string_view text =
+        access != given.end() ? std::string_view(access->second) : sim::find_bench_option("--access-ns")->default_value;
+    return static_cast<std::uint64_t>(sim::parse_number(text).value_or(0));
 }
 
 }  // namespace lptbus::tool

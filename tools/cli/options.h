@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,26 +17,15 @@ namespace lptbus::tool {
 // search of `timing --find`.
 inline constexpr int kMaxDelay = 8'000;
 
-// Faults to inject into the virtual bench, one option each.
-struct FaultOptions {
-    bool adapter_absent = false;
-    bool loopback_broken = false;
-    bool status_reads_ff = false;
-    bool scl_stuck_low = false;
-    bool sda_stuck_low = false;
-    std::uint64_t scl_stretch_ns = 0;
-    unsigned sda_held_for_clocks = 0;
-    std::string absent_expanders;
-    std::string nack_data_expanders;
-    bool display_busy_forever = false;
-};
-
+// The bench options given, the bench's hardware and faults as the bench's
+// own table has them (sim/bench_option_table.h): the value of each, as
+// typed; "" for a switch.
 struct BenchOptions {
-    std::uint64_t access_ns = 1000;
-    std::string expanders = "0";
-    std::string adapter_port = "0x378";
-    std::string devices;  // --device: more bus devices, as session/device_list.h reads them
-    FaultOptions faults;
+    std::map<std::string, std::string, std::less<>> given;
+
+    // The simulated time of one port access: the --access-ns given, or its
+    // default.
+    std::uint64_t access_ns() const;
 };
 
 struct GlobalOptions {

@@ -39,7 +39,7 @@ int report(Session& session, BusMode mode)
 
     const auto& options = session.options();
     std::ostream& out = session.out();
-    out << "port delay " << options.delay << ", port access " << options.bench.access_ns << " ns"
+    out << "port delay " << options.delay << ", port access " << options.bench.access_ns() << " ns"
         << (options.no_stretch ? ", SCL not read back" : "") << "; workload: " << kWorkload << '\n';
     measured.print(out);
     if (measured.bit_clocks() == 0) throw no_answer("no clock pulse reached the bus: nothing was measured");
@@ -83,7 +83,7 @@ void check_bus(Session& session)
 int find(Session& session)
 {
     check_bus(session);
-    const std::uint64_t access_ns = session.options().bench.access_ns;
+    const std::uint64_t access_ns = session.options().bench.access_ns();
     DelayFinding finding;
     {
         ProgressLine progress;
