@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <functional>
 
-#include "cli/errors.h"
+#include "base/errors.h"
 #include "fake_identity.h"
 #include "hardware/privileges.h"
 

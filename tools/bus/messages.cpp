@@ -2,8 +2,8 @@
 
 #include "bus/write_cycles.h"
 
-#include "cli/errors.h"
-#include "cli/numbers.h"
+#include "base/errors.h"
+#include "base/numbers.h"
 
 namespace lptbus::tool {
 

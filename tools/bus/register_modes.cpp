@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "base/numbers.h"
 #include "bus/expander_address.h"
-#include "cli/numbers.h"
 
 namespace lptbus::tool {
 

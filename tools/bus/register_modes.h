@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.h"
+
 namespace lptbus::tool {
 
 inline constexpr int kMaxWord = 0xFFFF;
@@ -59,13 +61,6 @@ struct RegisterWrite {
     WriteMode mode = WriteMode::ShortWrite;
     std::optional<int> mask;  // -m: only the bits set in it change
     bool read_back = false;   // -r
-};
-
-// Why parsing failed: the word's name (REGISTER, VALUE, MODE, LENGTH) and
-// the sentence, as a usage error shows them.
-struct WordsError {
-    std::string name;
-    std::string message;
 };
 
 // The words after the address. `words` must not be empty for a write;

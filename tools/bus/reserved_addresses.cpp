@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "cli/numbers.h"
+#include "base/numbers.h"
 
 namespace lptbus::tool {
 

@@ -4,9 +4,9 @@
 #include <array>
 #include <optional>
 
+#include "base/numbers.h"
 #include "bus/expander_address.h"
 #include "bus/reserved_addresses.h"
-#include "cli/numbers.h"
 
 namespace lptbus::tool {
 

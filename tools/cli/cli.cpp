@@ -8,14 +8,14 @@
 
 #include <CLI/CLI.hpp>
 
+#include "base/errors.h"
+#include "base/help_format.h"
+#include "base/parse_errors.h"
 #include "cli/completion_words.h"
-#include "cli/errors.h"
-#include "cli/help_format.h"
-#include "cli/options.h"
-#include "cli/parse_errors.h"
 #include "commands/commands.h"
-#include "hardware/port_choice.h"
 #include "hardware/privileges.h"
+#include "options/global_options.h"
+#include "options/port_choice.h"
 #include "sim/files/temporary_files.h"
 
 namespace lptbus::tool {

@@ -7,8 +7,8 @@
 #include <CLI/CLI.hpp>
 
 #include "bus/register_modes.h"
-#include "display/lcd_choice.h"
-#include "session/device_list.h"
+#include "options/device_list.h"
+#include "options/lcd_choice.h"
 #include "sim/config.h"
 
 namespace lptbus::tool {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/cli_types.h"
+#include "base/cli_types.h"
 
 namespace lptbus::tool {
 

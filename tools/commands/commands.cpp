@@ -6,7 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "cli/errors.h"
+#include "base/errors.h"
 
 namespace lptbus::tool {
 

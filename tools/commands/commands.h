@@ -7,10 +7,10 @@
 #include <functional>
 #include <optional>
 
-#include "cli/cli_types.h"
-#include "hardware/port_choice.h"
+#include "base/cli_types.h"
+#include "options/port_choice.h"
 
-#include "session/backend.h"
+#include "backend/backend.h"
 #include "session/session.h"
 
 namespace lptbus::tool {

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string_view>
 
 #include <CLI/CLI.hpp>
 
-#include "cli/errors.h"
+#include "base/errors.h"
 #include "commands/commands.h"
 #include "display/display.h"
 #include "display/layout.h"
@@ -51,8 +52,8 @@ int demo(Session& session)
 
     heading(out, "display: initialise, write, read back");
     const std::uint64_t busy_before = session.console_lines();
-    Display& display = session.display();
-    display.init();
+    const std::unique_ptr<Display> display = make_display(session);
+    display->init();
     if (const std::uint64_t busy = session.console_lines() - busy_before; busy > 0) {
         out << "(" << busy << (busy == 1 ? " poll" : " polls")
             << " of the busy flag found the display still at work: clear and return home take 1.52 ms)\n";
@@ -62,8 +63,8 @@ int demo(Session& session)
     const int columns = std::min(geometry.columns, kMaxReadCount);
     for (int row = 0; row < rows; ++row) {
         const std::string_view line = kDemoLines[static_cast<std::size_t>(row)].substr(0, static_cast<std::size_t>(geometry.columns));
-        display.write_text(line, row, 0);
-        const std::string back = display.read_text(row_start(geometry, row), columns);
+        display->write_text(line, row, 0);
+        const std::string back = display->read_text(row_start(geometry, row), columns);
         out << "row " << row << ": wrote \"" << line << "\", read back \"" << encode_escapes(back) << "\"\n";
         if (back.substr(0, line.size()) != line) {
             throw no_answer("row " + std::to_string(row) + " reads back differently from what was written");

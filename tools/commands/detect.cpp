@@ -8,12 +8,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include "base/errors.h"
+#include "base/numbers.h"
+#include "base/typed_words.h"
 #include "bus/expander_address.h"
+#include "bus/i2c_habits.h"
 #include "bus/messages.h"
-#include "cli/errors.h"
-#include "cli/i2c_habits.h"
-#include "cli/numbers.h"
-#include "cli/typed_words.h"
 #include "commands/commands.h"
 #include "lptbus.h"
 #include "output/i2c_tools_format.h"

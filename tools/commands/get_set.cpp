@@ -7,16 +7,15 @@
 
 #include <CLI/CLI.hpp>
 
+#include "base/errors.h"
+#include "base/numbers.h"
+#include "base/typed_words.h"
 #include "bus/expander_address.h"
+#include "bus/i2c_habits.h"
 #include "bus/messages.h"
 #include "bus/register_modes.h"
 #include "bus/reserved_addresses.h"
-#include "cli/errors.h"
-#include "cli/i2c_habits.h"
-#include "cli/numbers.h"
-#include "cli/typed_words.h"
 #include "commands/commands.h"
-#include "commands/i2c_tools/i2c_tools_words.h"
 #include "commands/register_access.h"
 #include "lptbus.h"
 
@@ -109,7 +108,7 @@ constexpr const char* kTargetHelp =
     "0-7: the expander at that sub-address (0x38-0x3f); 0x08-0x77: the device at that 7-bit address";
 constexpr const char* kRegisterHelp = "Register 0-255, written before the byte (only with a 7-bit address)";
 
-// The words are read as typed (cli/typed_words.h), so the options keep them
+// The words are read as typed (base/typed_words.h), so the options keep them
 // rather than a variable.
 void add_get(CLI::App& app, CommandChoice& choice)
 {

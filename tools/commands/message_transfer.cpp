@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "cli/errors.h"
+#include "base/errors.h"
 #include "output/i2c_tools_format.h"
 
 namespace lptbus::tool {

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/errors.h"
+#include "base/numbers.h"
 #include "bus/messages.h"
-#include "cli/errors.h"
-#include "cli/numbers.h"
 #include "output/i2c_tools_format.h"
 
 namespace lptbus::tool {

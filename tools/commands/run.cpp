@@ -11,11 +11,11 @@
 
 #include <CLI/CLI.hpp>
 
-#include "cli/errors.h"
-#include "cli/help_format.h"
-#include "cli/options.h"
-#include "cli/parse_errors.h"
+#include "base/errors.h"
+#include "base/help_format.h"
+#include "base/parse_errors.h"
 #include "commands/commands.h"
+#include "options/global_options.h"
 #include "script/lines.h"
 #include "script/prompt_lines.h"
 #include "script/words.h"

@@ -6,11 +6,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include "base/numbers.h"
+#include "base/typed_words.h"
+#include "bus/i2c_habits.h"
 #include "bus/messages.h"
 #include "bus/reserved_addresses.h"
-#include "cli/i2c_habits.h"
-#include "cli/numbers.h"
-#include "cli/typed_words.h"
 #include "commands/address_grid.h"
 #include "commands/commands.h"
 

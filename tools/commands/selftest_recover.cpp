@@ -8,9 +8,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include "base/errors.h"
+#include "base/numbers.h"
 #include "bus/clock_stretch.h"
-#include "cli/errors.h"
-#include "cli/numbers.h"
 #include "commands/commands.h"
 #include "hardware/adapter_check.h"
 #include "lptbus.h"

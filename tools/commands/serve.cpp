@@ -19,16 +19,16 @@
 
 #include <CLI/CLI.hpp>
 
-#include "cli/errors.h"
-#include "cli/file_names.h"
+#include "base/errors.h"
+#include "base/file_names.h"
 #include "commands/commands.h"
+#include "options/bench_words.h"
 #include "output/watch_view.h"
 #include "platform/spp.h"
 #include "serve/bench_registers.h"
 #include "serve/mount_point.h"
 #include "serve/port_file_system.h"
 #include "serve/served_port.h"
-#include "session/bench_words.h"
 #include "sim/bench_options.h"
 #include "sim/files/output_file.h"
 #include "sim/library/bench_run.h"

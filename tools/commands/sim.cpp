@@ -21,15 +21,15 @@
 #  include <dlfcn.h>
 #endif
 
-#include "cli/errors.h"
-#include "cli/file_names.h"
+#include "base/errors.h"
+#include "base/file_names.h"
 #include "commands/commands.h"
 #include "lptbus.h"
+#include "options/bench_words.h"
 #include "output/bench_results.h"
 #include "output/watch_view.h"
-#include "session/bench_words.h"
-#include "session/child_program.h"
-#include "session/private_folder.h"
+#include "process/child_program.h"
+#include "process/private_folder.h"
 #include "sim/bench_options.h"
 #include "sim/files/output_file.h"
 

@@ -9,7 +9,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "cli/errors.h"
+#include "base/errors.h"
 #include "commands/commands.h"
 #include "output/progress.h"
 #include "output/timing_summary.h"

@@ -6,9 +6,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include "base/typed_words.h"
+#include "bus/i2c_habits.h"
 #include "bus/transfer_words.h"
-#include "cli/i2c_habits.h"
-#include "cli/typed_words.h"
 #include "commands/commands.h"
 #include "commands/message_transfer.h"
 

@@ -1,8 +1,8 @@
 #include "display/actions.h"
 
+#include "base/errors.h"
+#include "base/numbers.h"
 #include "bus/expander_address.h"
-#include "cli/errors.h"
-#include "cli/numbers.h"
 #include "display/layout.h"
 #include "display/text.h"
 #include "lptbus.h"

@@ -1,6 +1,6 @@
 #include "display/classic_display.h"
 
-#include "cli/errors.h"
+#include "base/errors.h"
 #include "display/actions.h"
 #include "display/layout.h"
 #include "lptbus.h"

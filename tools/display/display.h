@@ -64,7 +64,8 @@ private:
     Session& session_;
 };
 
-// The display --lcd names, with the engine that drives it.
+// The display --lcd names, with the engine that drives it. It keeps nothing
+// but the session (which keeps the driver), so each command makes its own.
 std::unique_ptr<Display> make_display(Session& session);
 
 }  // namespace lptbus::tool

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "cli/errors.h"
-#include "cli/numbers.h"
+#include "base/errors.h"
+#include "base/numbers.h"
 #include "display/actions.h"
 #include "display/layout.h"
 #include "display/text.h"

@@ -2,7 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "cli/numbers.h"
+#include "base/numbers.h"
 #include "lcd/geometry.h"
 
 namespace lptbus::tool {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "cli/cli_types.h"
+#include "base/cli_types.h"
 
 #include "lcd/instructions.h"
 #include "sim/render/display_image.h"

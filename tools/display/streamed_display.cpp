@@ -1,11 +1,11 @@
 #include "display/streamed_display.h"
 
-#include "cli/errors.h"
-#include "cli/numbers.h"
+#include "base/errors.h"
+#include "base/numbers.h"
 #include "display/driver_actions.h"
-#include "display/lcd_choice.h"
 #include "display/text.h"
 #include "lptbus.h"
+#include "options/lcd_choice.h"
 
 namespace lptbus::tool {
 

@@ -6,7 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "cli/numbers.h"
+#include "base/numbers.h"
 #include "lptbus.h"
 
 namespace lptbus::tool {

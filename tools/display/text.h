@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/cli_types.h"
+#include "base/cli_types.h"
 
 #include "script/lines.h"
 #include "sim/render/escapes.h"

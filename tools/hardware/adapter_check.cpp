@@ -4,7 +4,7 @@
 #include <array>
 #include <span>
 
-#include "cli/numbers.h"
+#include "base/numbers.h"
 #include "lptbus.h"
 #include "port/selection.h"
 

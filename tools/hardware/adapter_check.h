@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "hardware/port_choice.h"
+#include "options/port_choice.h"
 
 namespace lptbus::tool {
 

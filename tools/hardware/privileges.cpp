@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/errors.h"
+#include "base/errors.h"
 
 namespace lptbus::tool {
 

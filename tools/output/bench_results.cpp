@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "session/signal_names.h"
+#include "process/signal_names.h"
 #include "sim/files/output_file.h"
 #include "sim/run_files.h"
 

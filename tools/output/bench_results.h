@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "session/child_program.h"
+#include "process/child_program.h"
 
 namespace lptbus::tool {
 

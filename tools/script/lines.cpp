@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "cli/errors.h"
+#include "base/errors.h"
 
 namespace lptbus::tool {
 

@@ -11,7 +11,7 @@
 
 #include <editline/readline.h>
 
-#include "cli/errors.h"
+#include "base/errors.h"
 #include "script/lines.h"
 
 namespace lptbus::tool {

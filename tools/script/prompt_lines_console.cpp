@@ -2,7 +2,7 @@
 // itself): the prompt on standard error, lines from standard input.
 #include <iostream>
 
-#include "cli/errors.h"
+#include "base/errors.h"
 #include "script/lines.h"
 #include "script/prompt_lines.h"
 

@@ -1,6 +1,6 @@
 #include "script/words.h"
 
-#include "cli/errors.h"
+#include "base/errors.h"
 
 namespace lptbus::tool {
 

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "cli/errors.h"
+#include "base/errors.h"
 
 namespace lptbus::tool::serve {
 

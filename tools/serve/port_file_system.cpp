@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/errors.h"
+#include "base/errors.h"
 #include "serve/served_port.h"
 
 namespace lptbus::tool::serve {

@@ -2,10 +2,9 @@
 
 #include <iostream>
 
+#include "base/errors.h"
+#include "base/numbers.h"
 #include "bus/clock_stretch.h"
-#include "cli/errors.h"
-#include "cli/numbers.h"
-#include "display/display.h"
 #include "hardware/adapter_check.h"
 #include "lptbus.h"
 #include "sim/bench_options.h"
@@ -105,12 +104,6 @@ std::optional<std::string> Session::clock_fault() const
     if (!reads) return kSclHeldLow;
     if (*reads < LPTBUS_SCL_WAIT_READS) return std::nullopt;
     return clock_stretched_past_bound(*reads, LPTBUS_SCL_WAIT_READS);
-}
-
-Display& Session::display()
-{
-    if (!display_) display_ = make_display(*this);
-    return *display_;
 }
 
 lptbus_lcd& Session::display_driver()

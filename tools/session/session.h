@@ -11,21 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "backend/backend.h"
 #include "bus/write_cycles.h"
-#include "cli/options.h"
-#include "display/lcd_choice.h"
-#include "hardware/port_choice.h"
 #include "lptbus.h"
+#include "options/global_options.h"
+#include "options/lcd_choice.h"
+#include "options/port_choice.h"
 #include "output/bus_stats.h"
 #include "session/answers.h"
-#include "sim/files/output_file.h"
-#include "session/backend.h"
 #include "sim/config.h"
+#include "sim/files/output_file.h"
 #include "sim/trace/vcd_capture.h"
 
 namespace lptbus::tool {
-
-class Display;
 
 class Session {
 public:
@@ -41,9 +39,6 @@ public:
     std::string sole_port() const { return backend_->sole_port(); }
     sim::Geometry geometry() const { return geometry_; }
     const LcdChoice& lcd() const { return lcd_; }
-
-    // The --lcd display, whichever engine drives it.
-    Display& display();
 
     // The lptbus_lcd_ driver for the --lcd display, set up on first use,
     // with the port open.
@@ -119,7 +114,6 @@ private:
     PortChoice port_;
     sim::Geometry geometry_;
     LcdChoice lcd_;
-    std::unique_ptr<Display> display_;
     lptbus_lcd driver_{};
     bool driver_set_up_ = false;
     int open_port_ = 0;

@@ -2,9 +2,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include "base/numbers.h"
 #include "bus/messages.h"
 #include "bus/reserved_addresses.h"
-#include "cli/numbers.h"
 
 namespace lptbus::tool {
 
@@ -59,18 +59,6 @@ CLI::Validator device_address()
 int device_address_of(const std::string& word)
 {
     return static_cast<int>(*parse_number(word));
-}
-
-void refuse_words(const std::optional<WordsError>& error)
-{
-    if (!error) return;
-    if (error->name.empty()) throw CLI::ValidationError(error->message);
-    throw CLI::ValidationError(error->name, error->message);
-}
-
-CLI::Validator names_modes(const char* letters)
-{
-    return CLI::Validator([](const std::string&) { return std::string(); }, letters, "mode");
 }
 
 bool ready(Session& session, const PortChoice& bus, bool yes, const char* verb, const std::string& what,

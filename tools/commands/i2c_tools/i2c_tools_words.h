@@ -1,17 +1,15 @@
 // What every i2c-tools verb of lptbus takes before its own words, as the
 // i2c-tools take it: -y (no question), -f (no kernel driver to force aside
 // here), -a and the bus number. lptbus's buses are its parallel ports
-// (hardware/port_choice.h); the bus number picks the port on the command
+// (options/port_choice.h); the bus number picks the port on the command
 // line, and in a script must be the port the script runs on.
 #pragma once
 
-#include <optional>
 #include <string>
 
-#include "bus/register_modes.h"
-#include "cli/cli_types.h"
+#include "base/cli_types.h"
 #include "commands/commands.h"
-#include "hardware/port_choice.h"
+#include "options/port_choice.h"
 
 namespace lptbus::tool {
 
@@ -35,13 +33,6 @@ PortChoice take_bus(const I2cToolsWords& words, CommandChoice& choice, bool all_
 // one is refused.
 CLI::Validator device_address();
 int device_address_of(const std::string& word);
-
-// A usage error for words that are no read or write (bus/register_modes.h).
-void refuse_words(const std::optional<WordsError>& error);
-
-// A validator that only names the mode letters ("b|w|c|i"), for --help and
-// completion; the letters are checked with the words around them.
-CLI::Validator names_modes(const char* letters);
 
 // Opens the bus's port and, unless -y, tells what `verb` will do there (and
 // a `note` on what that does) and asks; true when it may go on.

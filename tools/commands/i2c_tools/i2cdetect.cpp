@@ -7,9 +7,9 @@
 
 #include "bus/messages.h"
 #include "bus/reserved_addresses.h"
-#include "cli/numbers.h"
+#include "base/numbers.h"
 #include "commands/address_grid.h"
-#include "cli/errors.h"
+#include "base/errors.h"
 #include "commands/commands.h"
 #include "commands/i2c_tools/i2c_tools_words.h"
 

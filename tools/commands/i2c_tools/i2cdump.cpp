@@ -6,7 +6,8 @@
 
 #include <CLI/CLI.hpp>
 
-#include "cli/errors.h"
+#include "base/errors.h"
+#include "base/typed_words.h"
 #include "commands/commands.h"
 #include "commands/i2c_tools/i2c_tools_words.h"
 #include "commands/register_dump.h"

@@ -8,10 +8,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include "base/errors.h"
+#include "base/numbers.h"
+#include "base/typed_words.h"
 #include "bus/register_modes.h"
-#include "cli/errors.h"
-#include "cli/numbers.h"
-#include "cli/typed_words.h"
 #include "commands/commands.h"
 #include "commands/i2c_tools/i2c_tools_words.h"
 #include "commands/register_access.h"

@@ -6,8 +6,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "base/errors.h"
 #include "bus/transfer_words.h"
-#include "cli/errors.h"
 #include "commands/commands.h"
 #include "commands/i2c_tools/i2c_tools_words.h"
 #include "commands/message_transfer.h"

@@ -5,8 +5,8 @@
 
 #include <CLI/CLI.hpp>
 
-#include "cli/errors.h"
-#include "cli/numbers.h"
+#include "base/errors.h"
+#include "base/numbers.h"
 #include "commands/lcd/cursor_scroll_char.h"
 #include "display/display.h"
 #include "display/layout.h"
@@ -33,7 +33,7 @@ void add_switch(CLI::App& lcd_command, CommandChoice& choice, const std::string&
         ->check(CLI::IsMember({off_on[0], off_on[1]}));
     cmd->callback([&choice, word, off_on, call] {
         choice.action = [word, off_on, call](Session& s) {
-            (s.display().*call)(*word == off_on[1]);
+            ((*make_display(s)).*call)(*word == off_on[1]);
             return kExitOk;
         };
     });
@@ -52,7 +52,7 @@ int define_character(Session& session, const CharacterArgs& args)
     }
     std::array<unsigned char, kCharacterRows> rows{};
     for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<unsigned char>(args.rows[i]);
-    session.display().define_character(args.index, rows);
+    make_display(session)->define_character(args.index, rows);
     return kExitOk;
 }
 
@@ -78,14 +78,14 @@ void add_lcd_driver_commands(CLI::App& lcd, CommandChoice& choice)
     cursor_to->callback([&choice, cell] {
         choice.action = [cell](Session& s) {
             const CellPosition at = parse_cell(*cell).value_or(CellPosition{});
-            s.display().cursor_to(at.row, at.column);
+            make_display(s)->cursor_to(at.row, at.column);
             return kExitOk;
         };
     });
 
     lcd.add_subcommand("home", "Cursor to row 0, column 0, and the display unshifted")->callback([&choice] {
         choice.action = [](Session& s) {
-            s.display().home();
+            make_display(s)->home();
             return kExitOk;
         };
     });

@@ -3,7 +3,7 @@
 // --lcd display whatever it is.
 #pragma once
 
-#include "cli/cli_types.h"
+#include "base/cli_types.h"
 
 #include "commands/commands.h"
 

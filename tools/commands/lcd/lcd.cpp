@@ -8,9 +8,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include "base/errors.h"
+#include "base/numbers.h"
 #include "bus/expander_address.h"
-#include "cli/errors.h"
-#include "cli/numbers.h"
 #include "commands/commands.h"
 #include "commands/lcd/cursor_scroll_char.h"
 #include "commands/lcd/show.h"
@@ -72,9 +72,9 @@ int print(Session& session, const PrintArgs& args)
         column = cell.column;
     }
     if (args.stream) {
-        session.display().stream_text(bytes, row, column);
+        make_display(session)->stream_text(bytes, row, column);
     } else {
-        session.display().write_text(bytes, row, column);
+        make_display(session)->write_text(bytes, row, column);
     }
     if (codes->replaced > 0) session.warn(replaced_warning(codes->replaced, session.lcd().rom_name()));
     warn_past_row_end(session, bytes.size(), row, column);
@@ -91,38 +91,38 @@ int read(Session& session, const ReadArgs& args)
     const int count = args.count.value_or(std::min(session.geometry().columns, kMaxReadCount));
     // Read first: the busy poll may print on the console, and that belongs
     // before the quoted text, not inside it.
-    const std::string text = session.display().read_text(args.address, count);
+    const std::string text = make_display(session)->read_text(args.address, count);
     session.out() << '"' << codes_to_text(text, session.lcd().rom) << "\"\n";
     return kExitOk;
 }
 
 int init(Session& session)
 {
-    session.display().init();
+    make_display(session)->init();
     return kExitOk;
 }
 
 int clear(Session& session)
 {
-    session.display().clear();
+    make_display(session)->clear();
     return kExitOk;
 }
 
 int command(Session& session, int byte)
 {
-    session.display().instruction(byte);
+    make_display(session)->instruction(byte);
     return kExitOk;
 }
 
 int backlight(Session& session, bool on)
 {
-    session.display().backlight(on);
+    make_display(session)->backlight(on);
     return kExitOk;
 }
 
 int address(Session& session)
 {
-    const int counter = session.display().address_counter();
+    const int counter = make_display(session)->address_counter();
     session.out() << hex_byte(counter);
     if (const auto cell = cell_at(session.geometry(), counter)) {
         session.out() << " (row " << cell->row << ", column " << cell->column << ")";

@@ -3,8 +3,8 @@
 
 #include <CLI/CLI.hpp>
 
-#include "cli/errors.h"
-#include "cli/file_names.h"
+#include "base/errors.h"
+#include "base/file_names.h"
 #include "commands/lcd/show.h"
 #include "sim/bench_options.h"
 #include "sim/files/output_file.h"

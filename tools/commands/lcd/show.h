@@ -1,7 +1,7 @@
 // lcd show: the bench's display as text, and as an SVG picture with --svg.
 #pragma once
 
-#include "cli/cli_types.h"
+#include "base/cli_types.h"
 
 #include "commands/commands.h"
 
