@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "lptbus.h"
-#include "sim/bus_monitor.h"
+#include "sim/bus/bus_monitor.h"
 
 namespace lptbus::fuzz {
 

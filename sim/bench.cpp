@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "sim/bench_core.h"
-#include "sim/picture.h"
+#include "sim/core/bench_core.h"
+#include "sim/display/picture.h"
 
 namespace lptbus::sim {
 

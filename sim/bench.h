@@ -36,14 +36,14 @@
 // expander it hangs on, so that expander asserts /INT after display reads,
 // as the real part does; a read or write of it clears it.
 //
-// Bus. SCL, SDA and /INT are wired-AND nets with a pull-up (sim/net.h). Driver
+// Bus. SCL, SDA and /INT are wired-AND nets with a pull-up (sim/board/net.h). Driver
 // changes are applied first; devices are then told of a resolved level change
 // in a fixed order (SCL before SDA; the listeners, the bus monitor, then the
 // devices in bus order: expanders 0x38-0x3F, the devices of
 // BenchConfig::devices, then the fault devices), repeated until the nets
 // settle. A device that is not addressed sleeps until the next START or STOP.
 //
-// Devices (sim/device.h, sim/device_registry.h). The classic expanders are
+// Devices (sim/board/device.h, sim/devices/device_registry.h). The classic expanders are
 // PCF8574As at 0x38 + sub-address, fitted by BenchConfig::expanders; more
 // devices are fitted by registry name in BenchConfig::devices, e.g.
 // {"pcf8574", 0x20}. The display module hangs on the pins of the expander at
@@ -72,11 +72,11 @@
 #include <string>
 
 #include "lptbus.h"
-#include "sim/bus_monitor.h"
+#include "sim/bus/bus_monitor.h"
 #include "sim/config.h"
-#include "sim/hd44780.h"
-#include "sim/pcf8574.h"
-#include "sim/signals.h"
+#include "sim/display/hd44780.h"
+#include "sim/devices/pcf8574.h"
+#include "sim/board/signals.h"
 
 namespace lptbus::sim {
 
@@ -136,14 +136,14 @@ public:
     const std::string& console() const;
     std::string take_console();  // read and clear
 
-    // Signals (sim/signals.h): a listener hears of each level change with its
+    // Signals (sim/board/signals.h): a listener hears of each level change with its
     // simulated time. level() gives the present level, e.g. to start a trace.
     void add_listener(SignalListener* listener);
     void remove_listener(SignalListener* listener);
     bool level(Signal signal) const;
 
     // Bus nets (true = high) and the bus monitor (recent transactions and
-    // running counts, or everything: sim/bus_monitor.h)
+    // running counts, or everything: sim/bus/bus_monitor.h)
     bool scl() const;
     bool sda() const;
     BusMonitor& bus();

@@ -55,7 +55,7 @@ struct Faults {
     bool display_busy_forever = false;  // the busy flag never clears
 };
 
-// One device to fit, by its name in the device registry (sim/device_registry.h).
+// One device to fit, by its name in the device registry (sim/devices/device_registry.h).
 struct DevicePlacement {
     std::string type;          // "pcf8574", "pcf8574a", "hd44780", ...
     std::uint8_t address = 0;  // 7-bit; for a display, that of the expander it hangs on
@@ -76,7 +76,7 @@ struct BenchConfig {
     std::vector<DevicePlacement> devices; // more devices, e.g. {"pcf8574", 0x20}; one per address
     bool display = true;             // an HD44780 module on an expander's pins:
     std::uint8_t display_expander = kClassicExpanderBase;  // on the expander at this address
-    std::string display_wiring = "classic";                // with this wiring (sim/wiring.h)
+    std::string display_wiring = "classic";                // with this wiring (sim/display/wiring.h)
     bool check_expander_timing = false;  // every PCF8574 records breaches of its 100 kHz rating
     PortFitting port_378 = PortFitting::Adapter;
     PortFitting port_278 = PortFitting::Absent;

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "sim/bench_option_table.h"
-#include "sim/bus_monitor.h"
-#include "sim/device_registry.h"
+#include "sim/options/bench_option_table.h"
+#include "sim/bus/bus_monitor.h"
+#include "sim/devices/device_registry.h"
 #include "sim/library/bench_making.h"
 
 using lptbus::sim::library::BenchRun;

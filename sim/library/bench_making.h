@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "sim/bench_options.h"
+#include "sim/options/bench_options.h"
 #include "sim/library/bench_run.h"
 
 namespace lptbus::sim::library {

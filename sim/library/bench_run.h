@@ -7,7 +7,7 @@
 #include <string>
 
 #include "sim/bench.h"
-#include "sim/bench_options.h"
+#include "sim/options/bench_options.h"
 #include "sim/files/output_file.h"
 #include "sim/trace/timing_monitor.h"
 #include "sim/trace/vcd_capture.h"

@@ -27,7 +27,7 @@
 #include "sim/library/bench_making.h"
 #include "sim/library/bench_run.h"
 #include "sim/library/report_keeper.h"
-#include "sim/run_files.h"
+#include "sim/files/run_files.h"
 
 namespace lptbus::sim::library::process {
 

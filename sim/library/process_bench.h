@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "sim/bench_options.h"
+#include "sim/options/bench_options.h"
 
 namespace lptbus::sim::library::process {
 

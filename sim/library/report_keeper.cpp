@@ -31,7 +31,7 @@ void drop_report_keeper_in_child() {}
 #include "sim/files/output_file.h"
 #include "sim/files/temporary_files.h"
 #include "sim/library/process_bench.h"
-#include "sim/run_files.h"
+#include "sim/files/run_files.h"
 
 namespace lptbus::sim::library {
 

@@ -4,7 +4,7 @@
 // thread of the bench's own.
 //
 // - A snapshot of the report, when the bench changed, at most every
-//   kSnapshotPeriod (sim/run_files.h), written whole or not at all: what is
+//   kSnapshotPeriod (sim/files/run_files.h), written whole or not at all: what is
 //   left when nothing else can be, after SIGKILL.
 // - SIGINT, SIGTERM, SIGHUP, SIGQUIT: the handler only wakes the thread,
 //   which waits for the bench to be free, leaves the results with the bench

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "sim/character_rom.h"
+#include "sim/display/character_rom.h"
 
 namespace lptbus::render {
 

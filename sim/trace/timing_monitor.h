@@ -1,11 +1,11 @@
 // Watches the resolved SCL and SDA nets, measures the I2C timing parameters
-// between their edges (sim/i2c_intervals.h says where each is taken), keeps
+// between their edges (sim/timing/i2c_intervals.h says where each is taken), keeps
 // their statistics and checks them against the limits of standard and fast
 // mode.
 #pragma once
 
-#include "sim/i2c_intervals.h"
-#include "sim/signals.h"
+#include "sim/timing/i2c_intervals.h"
+#include "sim/board/signals.h"
 #include "sim/trace/timing_statistic.h"
 
 #include <array>

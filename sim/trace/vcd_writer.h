@@ -3,7 +3,7 @@
 // as signal_name() gives it, on a 1 ns time scale of simulated time.
 #pragma once
 
-#include "sim/signals.h"
+#include "sim/board/signals.h"
 
 #include <array>
 #include <cstddef>

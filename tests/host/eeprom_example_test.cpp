@@ -7,7 +7,7 @@
 
 #include "lptbus.h"
 #include "sim/bench.h"
-#include "sim/eeprom24c02.h"
+#include "sim/devices/eeprom24c02.h"
 
 extern "C" int find_adapter(void);
 extern "C" int store_and_read_back(void);

@@ -10,7 +10,7 @@
 
 #include "lptbus.hpp"
 #include "on_bench.h"
-#include "sim/wiring.h"
+#include "sim/display/wiring.h"
 
 namespace lptbus::sim {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "on_bench.h"
-#include "sim/device_registry.h"
+#include "sim/devices/device_registry.h"
 
 namespace lptbus::sim {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "lcd/rom_characters.h"
 #include "on_bench.h"
-#include "sim/character_rom.h"
+#include "sim/display/character_rom.h"
 
 namespace lptbus::sim {
 namespace {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "on_bench.h"
-#include "sim/device_registry.h"
-#include "sim/eeprom24c02.h"
-#include "sim/lm75.h"
+#include "sim/devices/device_registry.h"
+#include "sim/devices/eeprom24c02.h"
+#include "sim/devices/lm75.h"
 
 namespace lptbus::sim {
 namespace {

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "sim/bench_options.h"
+#include "sim/options/bench_options.h"
 #include "sim/config.h"
 
 namespace lptbus::sim {

@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "sim/bench_option_table.h"
-#include "sim/bench_options.h"
+#include "sim/options/bench_option_table.h"
+#include "sim/options/bench_options.h"
 
 namespace lptbus::sim {
 namespace {

@@ -2,7 +2,7 @@
 // SDA changes only while SCL is low, every interval taken from a profile.
 #pragma once
 
-#include "sim/signals.h"
+#include "sim/board/signals.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 
 #include "base/errors.h"
 #include "options/bench_words.h"
-#include "sim/bench_options.h"
+#include "sim/options/bench_options.h"
 
 namespace lptbus::tool {
 

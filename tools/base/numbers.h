@@ -8,7 +8,7 @@
 
 #include "base/cli_types.h"
 
-#include "sim/bench_options.h"
+#include "sim/options/bench_options.h"
 
 namespace lptbus::tool {
 

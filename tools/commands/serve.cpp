@@ -29,7 +29,7 @@
 #include "serve/mount_point.h"
 #include "serve/port_file_system.h"
 #include "serve/served_port.h"
-#include "sim/bench_options.h"
+#include "sim/options/bench_options.h"
 #include "sim/files/output_file.h"
 #include "sim/library/bench_run.h"
 

@@ -30,7 +30,7 @@
 #include "output/watch_view.h"
 #include "process/child_program.h"
 #include "process/private_folder.h"
-#include "sim/bench_options.h"
+#include "sim/options/bench_options.h"
 #include "sim/files/output_file.h"
 
 namespace lptbus::tool {

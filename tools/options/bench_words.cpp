@@ -1,6 +1,6 @@
 #include "options/bench_words.h"
 
-#include "sim/bench_options.h"
+#include "sim/options/bench_options.h"
 
 namespace lptbus::tool {
 

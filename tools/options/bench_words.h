@@ -1,5 +1,5 @@
 // The bench options of the command line as words in the tool's own option
-// syntax: what the bench library reads (sim/bench_options.h), both for the
+// syntax: what the bench library reads (sim/options/bench_options.h), both for the
 // tool's --sim bench and for a program started under `lptbus sim --`.
 #pragma once
 

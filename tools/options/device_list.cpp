@@ -6,7 +6,7 @@
 
 #include "base/numbers.h"
 #include "sim/config.h"
-#include "sim/device_registry.h"
+#include "sim/devices/device_registry.h"
 
 namespace lptbus::tool {
 

@@ -12,8 +12,8 @@
 #include "options/io_choice.h"
 #include "options/lcd_choice.h"
 #include "options/port_choice.h"
-#include "sim/bench_option_table.h"
-#include "sim/bench_options.h"
+#include "sim/options/bench_option_table.h"
+#include "sim/options/bench_options.h"
 #include "sim/config.h"
 
 namespace lptbus::tool {

@@ -18,7 +18,7 @@ namespace lptbus::tool {
 inline constexpr int kMaxDelay = 8'000;
 
 // The bench options given, the bench's hardware and faults as the bench's
-// own table has them (sim/bench_option_table.h): the value of each, as
+// own table has them (sim/options/bench_option_table.h): the value of each, as
 // typed; "" for a switch.
 struct BenchOptions {
     std::map<std::string, std::string, std::less<>> given;

@@ -12,7 +12,7 @@
 
 #include "process/signal_names.h"
 #include "sim/files/output_file.h"
-#include "sim/run_files.h"
+#include "sim/files/run_files.h"
 
 namespace lptbus::tool {
 

@@ -7,7 +7,7 @@
 #include "bus/clock_stretch.h"
 #include "hardware/adapter_check.h"
 #include "lptbus.h"
-#include "sim/bench_options.h"
+#include "sim/options/bench_options.h"
 
 namespace lptbus::tool {
 

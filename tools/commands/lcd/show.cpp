@@ -6,7 +6,7 @@
 #include "base/errors.h"
 #include "base/file_names.h"
 #include "commands/lcd/show.h"
-#include "sim/bench_options.h"
+#include "sim/options/bench_options.h"
 #include "sim/files/output_file.h"
 #include "sim/render/display_image.h"
 #include "sim/render/svg_picture.h"
