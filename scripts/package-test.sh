@@ -22,7 +22,7 @@ sudo=()
 if [[ $(id -u) -ne 0 ]]; then
   sudo=(sudo)
 fi
-packages=(liblptbus1 liblptbus-dev lptbus python3-lptbus)
+packages=(liblptbus1 liblptbus-bench1 liblptbus-dev lptbus python3-lptbus)
 installed() {
   dpkg-query -W -f='${Status}\n' "$1" 2>/dev/null | grep -q "install ok installed"
 }
@@ -132,7 +132,27 @@ grep -qx '/usr/share/bash-completion/completions/lptbus' files.txt
 grep -Eqx '/usr/share/doc/lptbus/README.md(.gz)?' files.txt
 grep -Eqx '/usr/share/doc/lptbus/docs/tool.md(.gz)?' files.txt
 grep -qx '/usr/share/doc/lptbus/docs/adapter.svg' files.txt
+# The library and the bench library, each in its package; the bench
+# exports its C interface and nothing else.
+triplet=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+dpkg -L liblptbus1 >files.txt
+grep -qx "/usr/lib/$triplet/liblptbus.so.1" files.txt
+if grep -q 'liblptbus_bench' files.txt; then
+  echo "package-test: liblptbus1 holds the bench library" >&2
+  exit 1
+fi
+dpkg -L liblptbus-bench1 >files.txt
+grep -qx "/usr/lib/$triplet/liblptbus_bench.so.1" files.txt
+nm -D --defined-only "/usr/lib/$triplet/liblptbus_bench.so.1" | awk '{print $NF}' >exports.txt
+if grep -v '^lptbus_bench_' exports.txt >strays.txt; then
+  cat strays.txt >&2
+  echo "package-test: liblptbus_bench.so.1 exports more than lptbus_bench.h (above)" >&2
+  exit 1
+fi
+grep -qx 'lptbus_bench_create' exports.txt
 dpkg -L liblptbus-dev >files.txt
+grep -qx "/usr/lib/$triplet/liblptbus_bench.so" files.txt
+grep -qx '/usr/include/lptbus_bench.h' files.txt
 grep -qx '/usr/share/doc/liblptbus-dev/examples/hello_lcd.c' files.txt
 grep -qx '/usr/share/doc/liblptbus-dev/examples/CMakeLists.txt' files.txt
 dpkg -L python3-lptbus >files.txt
@@ -163,7 +183,10 @@ for program in hello_lcd hello examples/hello_lcd examples/hello; do
   ldd "$program" >libraries.txt
   grep -Eq "liblptbus.so.1 => /(usr/)?lib/" libraries.txt
 done
-echo "the tool, python3 and the C and C++ examples work with the installed packages"
+# The installed library finds the installed bench library for a program
+# run under the tool's bench.
+/usr/bin/lptbus sim -- ./hello_lcd >sim.txt
+echo "the tool, python3, the C and C++ examples and the bench library work with the installed packages"
 
 if [[ -n $keep ]]; then
   mkdir -p "$keep"
