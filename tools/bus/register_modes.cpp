@@ -61,7 +61,10 @@ std::string device(int address)
 std::string byte_list(const std::vector<int>& values)
 {
     std::string text;
-    for (const int value : values) text += (text.empty() ? "" : " ") + hex_byte(value);
+    for (const int value : values) {
+        if (!text.empty()) text += ' ';
+        text += hex_byte(value);
+    }
     return text;
 }
 

@@ -36,9 +36,18 @@ std::string describe_messages(const std::vector<BusMessage>& messages)
 {
     std::string text = "send";
     for (const BusMessage& m : messages) {
-        text += std::string(" ") + (m.read ? 'r' : 'w') + std::to_string(m.bytes.size()) + "@" + hex_lower(m.address);
+        // Appended piece by piece: GCC 12 at -O3 takes a temporary built
+        // from a literal for an overlapping copy (-Wrestrict).
+        text += ' ';
+        text += m.read ? 'r' : 'w';
+        text += std::to_string(m.bytes.size());
+        text += '@';
+        text += hex_lower(m.address);
         if (m.read) continue;
-        for (const unsigned char byte : m.bytes) text += " " + hex_lower(byte);
+        for (const unsigned char byte : m.bytes) {
+            text += ' ';
+            text += hex_lower(byte);
+        }
     }
     return text + " as one transaction";
 }

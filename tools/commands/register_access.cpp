@@ -99,7 +99,10 @@ std::string read_register(Session& session, const RegisterRead& read)
     const std::vector<unsigned char> bytes = bytes_read(session, read);
     if (read.mode == ReadMode::WordData) return hex_word_lower(word_of(bytes));
     std::string line;
-    for (const unsigned char byte : bytes) line += (line.empty() ? "" : " ") + hex_lower(byte);
+    for (const unsigned char byte : bytes) {
+        if (!line.empty()) line += ' ';
+        line += hex_lower(byte);
+    }
     return line;
 }
 
