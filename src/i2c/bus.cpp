@@ -92,27 +92,27 @@ Received read_byte(Lines &lines, bool acknowledge)
 
 }  // namespace steps
 
-Result start()
+Result start(Master &master)
 {
-    auto lines = open_lines();
+    auto lines = open_lines(master);
     return lines ? steps::start(*lines) : Result::NoPort;
 }
 
-Result begin()
+Result begin(Master &master)
 {
-    auto lines = open_lines();
+    auto lines = open_lines(master);
     return lines ? steps::begin(*lines) : Result::NoPort;
 }
 
-Result stop()
+Result stop(Master &master)
 {
-    auto lines = open_lines();
+    auto lines = open_lines(master);
     return lines ? steps::stop(*lines) : Result::NoPort;
 }
 
-Result release()
+Result release(Master &master)
 {
-    auto lines = open_lines();
+    auto lines = open_lines(master);
     if (!lines) return Result::NoPort;
     lines->release_sda();
     lines->release_scl();
@@ -120,21 +120,21 @@ Result release()
     return Result::Ok;
 }
 
-Result send_byte(int byte)
+Result send_byte(Master &master, int byte)
 {
-    auto lines = open_lines();
+    auto lines = open_lines(master);
     return lines ? steps::send_byte(*lines, byte) : Result::NoPort;
 }
 
-Received read_byte(bool acknowledge)
+Received read_byte(Master &master, bool acknowledge)
 {
-    auto lines = open_lines();
+    auto lines = open_lines(master);
     return lines ? steps::read_byte(*lines, acknowledge) : Received{Result::NoPort, 0};
 }
 
-bool sda_held_low()
+bool sda_held_low(Master &master)
 {
-    auto lines = open_lines();
+    auto lines = open_lines(master);
     return lines && !lines->sda_is_high();
 }
 

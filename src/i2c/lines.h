@@ -5,15 +5,16 @@
 
 #include <optional>
 
-#include "i2c/clock_stretching.h"
+#include "i2c/master.h"
 #include "port/open_port.h"
 
 namespace lptbus::i2c {
 
 class Lines {
 public:
-    explicit Lines(const port::Registers &port)
-        : port_(port), drivers_(port::port_data), reads_scl_back_(scl_read_back)
+    // The lines at the registers `port` of the master's bus.
+    Lines(Master &master, const port::Registers &port)
+        : port_(port), copy_(&master.port.data), drivers_(master.port.data), reads_scl_back_(master.scl_read_back)
     {
     }
 
@@ -48,21 +49,22 @@ private:
     void drive(int drivers)
     {
         port_.write_data(drivers);
-        port::port_data = drivers;
+        *copy_ = drivers;
         drivers_ = drivers;
     }
 
     port::Registers port_;
-    int drivers_;  // our copy of port_data, which only the drivers change
+    int *copy_;    // the bus's copy of the drivers
+    int drivers_;  // ours of it, which only the drivers change
     bool reads_scl_back_;
 };
 
-// The lines of the open port; nothing while no port is open.
-inline std::optional<Lines> open_lines()
+// The lines of the master's open port; nothing while no port is open.
+inline std::optional<Lines> open_lines(Master &master)
 {
-    const auto port = port::open_port();
+    const auto port = port::open_port(master.port);
     if (!port) return std::nullopt;
-    return Lines(*port);
+    return Lines(master, *port);
 }
 
 }  // namespace lptbus::i2c

@@ -7,29 +7,29 @@ namespace lptbus::pcf8574 {
 // the bus is: its bytes reach nobody, whatever the ninth clocks read, so the
 // transfer runs its course and then reports it.
 
-i2c::Result write(int sub_address, int data)
+i2c::Result write(i2c::Master &master, int sub_address, int data)
 {
-    const bool started = i2c::start() != i2c::Result::SdaHeld;
-    const i2c::Result address = i2c::send_byte(write_address(sub_address));
+    const bool started = i2c::start(master) != i2c::Result::SdaHeld;
+    const i2c::Result address = i2c::send_byte(master, write_address(sub_address));
     if (address != i2c::Result::Ok) return address;
-    const i2c::Result sent = i2c::send_byte(data);
+    const i2c::Result sent = i2c::send_byte(master, data);
     if (sent != i2c::Result::Ok) return sent;
-    i2c::stop();
+    i2c::stop(master);
     return started ? i2c::Result::Ok : i2c::Result::SdaHeld;
 }
 
-i2c::Result read(int sub_address, int &pins)
+i2c::Result read(i2c::Master &master, int sub_address, int &pins)
 {
-    const bool started = i2c::start() != i2c::Result::SdaHeld;
-    i2c::Result result = i2c::send_byte(read_address(sub_address));
+    const bool started = i2c::start(master) != i2c::Result::SdaHeld;
+    i2c::Result result = i2c::send_byte(master, read_address(sub_address));
     pins = 0;
     if (result == i2c::Result::Ok) {
         constexpr bool kNack = false;  // the only byte of the read is its last
-        const i2c::Received received = i2c::read_byte(kNack);
+        const i2c::Received received = i2c::read_byte(master, kNack);
         result = received.result;
         if (result == i2c::Result::Ok && started) pins = received.byte;
     }
-    i2c::stop();
+    i2c::stop(master);
     return result == i2c::Result::Ok && !started ? i2c::Result::SdaHeld : result;
 }
 
