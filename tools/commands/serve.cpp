@@ -144,11 +144,13 @@ int serve_bench(Session& session, const ServeRun& run)
     serve::BenchRegisters registers(bench.bench(), base, serve::steady_host_clock());
     serve::ServedPort port(registers);
 
-    const serve::MountPoint file(run.path);
-    serve::PortFileSystem file_system(file.path(), port);
+    // The trace first: its temporary file takes the ending signals for its
+    // own clean-up, and the file system must take them after it, to unmount.
     if (!run.trace.empty()) {
         if (const std::string why = bench.start_vcd(run.trace, follow_links); !why.empty()) throw setup_error(why);
     }
+    const serve::MountPoint file(run.path);
+    serve::PortFileSystem file_system(file.path(), port);
     WatchedPicture picture(bench.bench(), run.watch && stderr_is_terminal());
     announce(file, base);
     file_system.answer_until_stopped([&picture] { picture.refresh(false); }, kRefreshPeriod);

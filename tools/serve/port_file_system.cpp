@@ -200,6 +200,9 @@ private:
 }  // namespace
 
 struct PortFileSystem::Session {
+    // First, so that a stop signal that comes while mounting, or before the
+    // loop begins, stops the server only after the unmount.
+    StopSignals signals;
     fuse_session* session = nullptr;
     bool mounted = false;
 };
@@ -254,7 +257,6 @@ void PortFileSystem::unmount()
 
 void PortFileSystem::answer_until_stopped(const std::function<void()>& tick, std::chrono::milliseconds period)
 {
-    const StopSignals signals;
     fuse_session* session = session_->session;
     fuse_buf buffer{};
     pollfd device{fuse_session_fd(session), POLLIN, 0};

@@ -17,14 +17,15 @@ class ServedPort;
 class PortFileSystem {
 public:
     // Mounts the file system over `path`, a regular file. A setup error that
-    // says what is missing or not permitted when it cannot.
+    // says what is missing or not permitted when it cannot. From here to the
+    // end of the object SIGINT, SIGTERM and SIGHUP only ask it to stop.
     PortFileSystem(const std::string& path, ServedPort& port);
     // Unmounts, if still mounted.
     ~PortFileSystem();
     PortFileSystem(const PortFileSystem&) = delete;
     PortFileSystem& operator=(const PortFileSystem&) = delete;
 
-    // Answers requests until SIGINT, SIGTERM or SIGHUP comes, or the file
+    // Answers requests until SIGINT, SIGTERM or SIGHUP comes (or came), or the file
     // system is unmounted from outside; calls `tick` after each request and
     // at least once a `period` while none comes.
     void answer_until_stopped(const std::function<void()>& tick, std::chrono::milliseconds period);
