@@ -62,8 +62,10 @@ int recover(Master &master, int selector, lptbus_i2c_recovery *result)
     lptbus_i2c_recovery found{0, LPTBUS_BUS_FREE, 0, 0};
     int status = LPTBUS_ERROR_NO_DEVICE;
     if (const std::optional<int> base = port_to_recover(master.port, selector)) {
-        Lines lines(master, port::Registers(master.port, *base));
-        found = recover_on(lines);
+        {
+            Lines lines(master, port::Registers(master.port, *base));
+            found = recover_on(lines);
+        }
         status = status_of(found);
         // A port whose status never shows SCL high may have lost its
         // adapter (unplugged since it was opened): the loop-back tells.

@@ -35,6 +35,9 @@ public:
 
     int base() const { return base_; }
 
+    // Whether a delay is no wait at all: a port delay of 0 or below.
+    bool unpaced() const { return delay_ <= 0; }
+
     int read_data() const { return read(kDataOffset) & kByteMask; }
     int read_status() const { return read(kStatusOffset) & kByteMask; }
     int read_control() const { return read(kControlOffset) & kByteMask; }
