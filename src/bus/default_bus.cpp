@@ -7,8 +7,18 @@
 
 namespace lptbus::bus {
 
+namespace {
+
+// Where a bus keeps its services, for their stand-ins to find them.
+constexpr platform::Services *services_of(Instance &bus)
+{
+    return &bus.master.port.services;
+}
+
+}  // namespace
+
 constinit Instance default_bus = {
-    .master = {.port = {.services = platform::first_use(&default_bus.master.port.services)}},
+    .master = {.port = {.services = platform::first_use(services_of(default_bus))}},
     .display = {.backlight = &lcd_BACKLIGHT, .adress = &lcd_ADRESS, .text = lcd_STRING},
     .opening = {},
     .own = {},
