@@ -419,8 +419,10 @@ LPTBUS_API void lptbus_close_port(void);
 
 /* What is wrong and what to do, for the last failed open (for example that
  * the user belongs in the `lp` group, or that the kernel has no parallel
- * port); an empty string after a successful one. The text stays valid until
- * the next open. */
+ * port); an empty string after a successful one. The last open in the
+ * process, of the default bus's port or of a bus of the host's own
+ * (lptbus_bus_open_port and its kin). The text stays valid until the
+ * thread's next call of this function. */
 LPTBUS_API const char *lptbus_port_error(void);
 
 /* The port open now, for messages: the ppdev device and where the library

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "bus/held.h"
+#include "bus/last_open.h"
 #include "lptbus.h"
 #include "platform/port_opening.h"
 #include "platform/spp.h"
@@ -34,6 +35,7 @@ int selector_of(int base)
 int refuse(int code, const platform::PortError &why, lptbus_bus *bus)
 {
     open_error = why;
+    lptbus::bus::remember_open(why.text);
     if (bus != nullptr) *bus = LPTBUS_DEFAULT_BUS;
     return code;
 }
@@ -52,6 +54,7 @@ int find_adapter(std::shared_ptr<Instance> instance, const char *call, int base,
         return refuse(LPTBUS_ERROR_NO_DEVICE, why, bus);
     }
     open_error.text[0] = '\0';
+    lptbus::bus::remember_open("");
     *bus = lptbus::bus::add(std::move(instance));
     return LPTBUS_OK;
 }

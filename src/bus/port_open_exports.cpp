@@ -2,6 +2,7 @@
 #include <mutex>
 
 #include "bus/instance.h"
+#include "bus/last_open.h"
 #include "lptbus.h"
 #include "platform/port_opening.h"
 
@@ -10,10 +11,17 @@ namespace platform = lptbus::platform;
 
 namespace {
 
+// The default bus's opening after an open: its message is the last open's.
+int opened(int result)
+{
+    lptbus::bus::remember_open(default_bus.opening.error.text);
+    return result;
+}
+
 int open_way(const platform::Way &way, const char *call, int base, const char *name)
 {
     const std::lock_guard hold(default_bus.lock);
-    return platform::open_way(default_bus.opening, default_bus.master.port.services, way, call, base, name);
+    return opened(platform::open_way(default_bus.opening, default_bus.master.port.services, way, call, base, name));
 }
 
 }  // namespace
@@ -39,7 +47,7 @@ LPTBUS_API int lptbus_open_direct(int base)
 LPTBUS_API int lptbus_open_port(int base)
 {
     const std::lock_guard hold(default_bus.lock);
-    return platform::open_any(default_bus.opening, default_bus.master.port.services, "lptbus_open_port", base);
+    return opened(platform::open_any(default_bus.opening, default_bus.master.port.services, "lptbus_open_port", base));
 }
 
 LPTBUS_API int lptbus_open_driver_dll(int base, const char *name)
@@ -49,7 +57,7 @@ LPTBUS_API int lptbus_open_driver_dll(int base, const char *name)
 
 LPTBUS_API const char *lptbus_port_error(void)
 {
-    return default_bus.opening.error.text;
+    return lptbus::bus::last_open_message();
 }
 
 LPTBUS_API const char *lptbus_port_name(void)
