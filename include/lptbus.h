@@ -700,7 +700,7 @@ LPTBUS_API int lptbus_lcd_decode(int rom, const unsigned char *codes, int count,
  * interface with everything the library remembers of it (the port delay,
  * clock stretching, the classic display's state with lcd_BACKLIGHT,
  * lcd_ADRESS and lcd_STRING, the platform services and clock, the way its
- * port was opened and the message of the last failed open). A host that
+ * port was opened). A host that
  * drives more than one port, or a bench beside the real port, opens buses
  * of its own: each holds all of that for itself, and two buses share
  * nothing.
@@ -723,7 +723,8 @@ LPTBUS_API int lptbus_lcd_decode(int rom, const unsigned char *codes, int count,
  * lcd_wchar), but a transaction a host builds of several calls (iic_start,
  * iic_send_byte ... iic_stop) is whole only while it keeps other threads off
  * the default bus. A bus's port services and clock are called with its lock
- * held, from the thread that made the call.
+ * held, from the thread that made the call: they must not call the library
+ * on the same bus, which would wait for itself.
  *
  * A bus a host opens is allocated; lptbus_bus_close frees it. */
 typedef unsigned long long lptbus_bus;
