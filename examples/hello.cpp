@@ -21,7 +21,8 @@ int main()
 {
     auto port = lptbus::Port::open();
     if (!port) {
-        std::fprintf(stderr, "hello: cannot open the port: %s (%s)\n", port.status().message(), lptbus_port_error());
+        std::fprintf(stderr, "hello: cannot open the port: %s (%s)\n", port.status().message(),
+                     lptbus::Port::open_error());
         return kExitSetup;
     }
     std::printf("adapter on port 0x%03X\n", static_cast<unsigned>(port->address()));
@@ -31,7 +32,7 @@ int main()
         if (bus.answers(address)) std::printf("device at 0x%02X\n", static_cast<unsigned>(address));
     }
 
-    auto display = lptbus::Display::setup(kBackpack, lptbus::Wiring::backpack, 16, 2);
+    auto display = lptbus::Display::setup(*port, kBackpack, lptbus::Wiring::backpack, 16, 2);
     if (!display) return kExitSetup;
     if (const auto status = display->init(); !status) {
         std::fprintf(stderr, "hello: display at 0x%02X: %s\n", static_cast<unsigned>(kBackpack), status.message());

@@ -7,8 +7,11 @@
  * HD44780-compatible character display on the expander at sub-address 0.
  *
  * Every argument and result is a 32-bit signed integer unless a pointer is
- * named. The library keeps process-wide state and has no locks: the host
- * serialises every call. It allocates nothing and writes no text but the
+ * named. The classic functions and the lptbus_ calls without a bus argument
+ * drive the default bus, which the library keeps for the whole process;
+ * a host opens more buses of its own by handle (see "Buses of the host's
+ * own"). Every bus has a lock, and every call holds its bus's. Apart from
+ * those buses the library allocates nothing, and it writes no text but the
  * display's "TimeOut busy\n" (see the display functions).
  *
  * A host calls init_iic first and goes on only when it returns non-zero.
@@ -337,8 +340,9 @@ LPTBUS_API extern char lcd_STRING[32];         /* text of the last lcd_read_str 
  * reaches a port the open was refused (the sleep and console in place stay).
  * The next open, lptbus_close_port() or lptbus_set_platform replaces them; a
  * host that never calls an open keeps the built-in services. An open while
- * a port is open closes that one first. The state lives in the library, one
- * port per process.
+ * a port is open closes that one first. These work on the default bus; a
+ * host opens more ports, each a bus of its own, with lptbus_bus_open_port
+ * and its kin (see "Buses of the host's own").
  *
  * Windows has one way in: a port-driver DLL of the inpout32 kind, whose
  * kernel driver opens the I/O space and whose exports Inp32 and Out32 (or
@@ -361,7 +365,7 @@ LPTBUS_API extern char lcd_STRING[32];         /* text of the last lcd_read_str 
 #define LPTBUS_ERROR_NACK_ADDRESS (-9)  /* no device acknowledged the address */
 #define LPTBUS_ERROR_NACK_DATA    (-10) /* the device did not acknowledge a byte written to it */
 #define LPTBUS_ERROR_TIMEOUT      (-11) /* a device held SCL low past the clock-stretch bound */
-#define LPTBUS_ERROR_NOT_OPEN     (-12) /* init_iic has not found the adapter */
+#define LPTBUS_ERROR_NOT_OPEN     (-12) /* init_iic has not found the adapter; a bus closed or never opened */
 #define LPTBUS_ERROR_SDA_HELD     (-13) /* a device holds SDA low: bus recovery did not free it */
 
 /* A sentence for a result code, for a host's messages: "no device
@@ -415,8 +419,10 @@ LPTBUS_API void lptbus_close_port(void);
 
 /* What is wrong and what to do, for the last failed open (for example that
  * the user belongs in the `lp` group, or that the kernel has no parallel
- * port); an empty string after a successful one. The text stays valid until
- * the next open. */
+ * port); an empty string after a successful one. The last open in the
+ * process, of the default bus's port or of a bus of the host's own
+ * (lptbus_bus_open_port and its kin). The text stays valid until the
+ * thread's next call of this function. */
 LPTBUS_API const char *lptbus_port_error(void);
 
 /* The port open now, for messages: the ppdev device and where the library
@@ -688,6 +694,164 @@ LPTBUS_API int lptbus_lcd_read_utf8(lptbus_lcd *lcd, int row, int column, int co
 LPTBUS_API int lptbus_lcd_encode(int rom, const char *text, int length, unsigned char *codes, int size,
                                  int *replaced);
 LPTBUS_API int lptbus_lcd_decode(int rom, const unsigned char *codes, int count, char *text, int size);
+
+/* ---- Buses of the host's own (extension) ---------------------------------
+ * Every function above works on the default bus: the port of the classic
+ * interface with everything the library remembers of it (the port delay,
+ * clock stretching, the classic display's state with lcd_BACKLIGHT,
+ * lcd_ADRESS and lcd_STRING, the platform services and clock, the way its
+ * port was opened). A host that
+ * drives more than one port, or a bench beside the real port, opens buses
+ * of its own: each holds all of that for itself, and two buses share
+ * nothing.
+ *
+ * A bus is named by a handle, a number the library never gives out twice in
+ * a process. A call on a handle that names no open bus (one closed, by
+ * another thread meanwhile too, or one never given out) touches no port and
+ * returns LPTBUS_ERROR_NOT_OPEN. LPTBUS_DEFAULT_BUS names the default bus in
+ * every call below but the opens and lptbus_bus_close: lptbus_i2c_transfer(m,
+ * n, w) is lptbus_bus_transfer(LPTBUS_DEFAULT_BUS, m, n, w).
+ *
+ * Threads: each bus has a lock of its own, held by every call from its first
+ * port access to its last. A transfer (START to STOP), each try of a polled
+ * transfer, a scan, a recovery and each display operation, streamed or
+ * classic, is whole on the wire, whatever other threads do on the same bus.
+ * Calls on two buses never wait for each other. The functions without a bus
+ * argument, the classic ones included, take the default bus's lock the same
+ * way, each call for itself, and make the same port accesses as ever: a
+ * classic call is whole (an expander transaction of iic_tx_pcf8574, an
+ * lcd_wchar), but a transaction a host builds of several calls (iic_start,
+ * iic_send_byte ... iic_stop) is whole only while it keeps other threads off
+ * the default bus. A bus's port services and clock are called with its lock
+ * held, from the thread that made the call: they must not call the library
+ * on the same bus, which would wait for itself.
+ *
+ * A bus a host opens is allocated; lptbus_bus_close frees it. */
+typedef unsigned long long lptbus_bus;
+#define LPTBUS_DEFAULT_BUS 0ULL
+
+/* Opening a bus: the port as the lptbus_open_ call of the same name opens it
+ * (a process started on a bench opens the bench), then the adapter as
+ * init_iic finds it: base 0x378, 0x278 or 0x3BC names the port, and its
+ * control byte is saved for the close; base 0 searches 0x278, 0x3BC, 0x378.
+ * LPTBUS_OK with the bus in *bus. Otherwise *bus is 0, nothing is left open,
+ * lptbus_bus_open_error() says why, and the code is the lptbus_open_ call's,
+ * or LPTBUS_ERROR_NO_DEVICE when no adapter answered (also when a slave
+ * holds SDA low: lptbus_i2c_recover frees it, on the default bus). A new
+ * bus has port delay 0, clock stretching honoured and the classic display's
+ * flag, address and text at 0. */
+LPTBUS_API int lptbus_bus_open_port(int base, lptbus_bus *bus);
+LPTBUS_API int lptbus_bus_open_ppdev(int base, const char *device, lptbus_bus *bus);
+LPTBUS_API int lptbus_bus_open_direct(int base, lptbus_bus *bus);
+LPTBUS_API int lptbus_bus_open_driver_dll(int base, const char *name, lptbus_bus *bus);
+/* A bus on port services of the host's, such as a bench's (lptbus_bench.h's
+ * lptbus_bench_services), and its clock: *platform as lptbus_set_platform
+ * copies it (NULL, or a NULL member: the default service), now_ns and
+ * clock_context as lptbus_set_clock takes them. They must stay valid until
+ * the bus is closed. Nothing of the default bus changes. */
+LPTBUS_API int lptbus_bus_open_platform(const lptbus_platform *platform, unsigned long long (*now_ns)(void *context),
+                                        void *clock_context, int base, lptbus_bus *bus);
+/* Why the last lptbus_bus_open_ call of this thread failed; "" after one
+ * that succeeded. Valid until this thread's next open. */
+LPTBUS_API const char *lptbus_bus_open_error(void);
+/* Writes back the control byte the open saved (as deinit_iic), gives the
+ * port back (as lptbus_close_port) and forgets the bus: its handle names
+ * nothing from now on. A call that holds the bus ends first; calls that
+ * wait for it then find it closed. LPTBUS_OK, or LPTBUS_ERROR_NOT_OPEN for a
+ * handle that names no bus of the host's (the default bus is never closed). */
+LPTBUS_API int lptbus_bus_close(lptbus_bus bus);
+
+/* The bus's port delay (as set_port_delay) and clock stretching (as
+ * lptbus_set_clock_stretching). LPTBUS_OK or LPTBUS_ERROR_NOT_OPEN. */
+LPTBUS_API int lptbus_bus_set_delay(lptbus_bus bus, int count);
+LPTBUS_API int lptbus_bus_set_clock_stretching(lptbus_bus bus, int honoured);
+/* 1 while clock stretching is honoured, 0 while not; LPTBUS_ERROR_NOT_OPEN. */
+LPTBUS_API int lptbus_bus_clock_stretching(lptbus_bus bus);
+/* The address of the port the adapter answered at; LPTBUS_ERROR_NOT_OPEN
+ * (on the default bus also while init_iic has found none). */
+LPTBUS_API int lptbus_bus_port(lptbus_bus bus);
+/* The port as lptbus_port_name tells it, into text (size bytes, cut to fit,
+ * terminated). LPTBUS_OK, LPTBUS_ERROR_NOT_OPEN, or LPTBUS_ERROR_ARGUMENT
+ * for no room at all. */
+LPTBUS_API int lptbus_bus_port_name(lptbus_bus bus, char *text, int size);
+
+/* Transfers, as the lptbus_i2c_ calls of the same names. */
+LPTBUS_API int lptbus_bus_transfer(lptbus_bus bus, const lptbus_i2c_msg *msgs, int count, lptbus_i2c_result *where);
+LPTBUS_API int lptbus_bus_transfer_polled(lptbus_bus bus, const lptbus_i2c_msg *msgs, int count,
+                                          lptbus_i2c_result *where, int timeout_ms);
+LPTBUS_API int lptbus_bus_write(lptbus_bus bus, int address, const unsigned char *data, int length);
+LPTBUS_API int lptbus_bus_read(lptbus_bus bus, int address, unsigned char *data, int length);
+LPTBUS_API int lptbus_bus_write_read(lptbus_bus bus, int address, const unsigned char *out, int out_length,
+                                     unsigned char *in, int in_length);
+/* A STOP, for a host that broke a transaction off (a signal, say) and wants
+ * the next one to begin with a START. LPTBUS_OK, LPTBUS_ERROR_TIMEOUT (SCL
+ * held low past the clock-stretch bound) or LPTBUS_ERROR_NOT_OPEN. */
+LPTBUS_API int lptbus_bus_stop(lptbus_bus bus);
+/* Bus recovery (see lptbus_i2c_recover) on the bus's port; on the default
+ * bus while init_iic has found no adapter, on the first of the standard
+ * ports whose adapter answers the loop-back. */
+LPTBUS_API int lptbus_bus_recover(lptbus_bus bus, lptbus_i2c_recovery *result);
+
+/* Which 7-bit addresses from first to last a device answers at, probed as
+ * i2cdetect probes by default: a quick write (the address alone), but at
+ * 0x30..0x37 and 0x50..0x5F, where a quick write can change a write-protect
+ * latch or an EEPROM, a one-byte read. Each probe is a transaction of its
+ * own; the scan holds the bus throughout. found receives the addresses that
+ * answered, in order, as far as capacity goes (NULL with capacity 0 only
+ * counts). Returns how many answered, those past capacity included, or a
+ * negative code: LPTBUS_ERROR_ARGUMENT (an address outside 0..0x7F, first
+ * after last, no room), LPTBUS_ERROR_NOT_OPEN, or the code of a probe that
+ * failed otherwise than by going unanswered (LPTBUS_ERROR_TIMEOUT,
+ * LPTBUS_ERROR_SDA_HELD), where the scan stops. The I2C standard reserves
+ * the addresses outside LPTBUS_SCAN_FIRST..LPTBUS_SCAN_LAST. */
+#define LPTBUS_SCAN_FIRST 0x08
+#define LPTBUS_SCAN_LAST  0x77
+LPTBUS_API int lptbus_bus_scan(lptbus_bus bus, int first, int last, unsigned char *found, int capacity);
+
+/* A PCF8574-type expander by its 7-bit address (0x20..0x27 for a PCF8574,
+ * 0x38..0x3F for a PCF8574A): one transaction of one byte, the pins written
+ * (0..255, else LPTBUS_ERROR_ARGUMENT) or read into *pins (0 unless
+ * LPTBUS_OK). Results as lptbus_bus_write and lptbus_bus_read. */
+LPTBUS_API int lptbus_bus_expander_write(lptbus_bus bus, int address, int pins);
+LPTBUS_API int lptbus_bus_expander_read(lptbus_bus bus, int address, int *pins);
+
+/* The display driver on a bus: each call as its lptbus_lcd_ namesake, on
+ * the display *lcd on that bus's expander. */
+LPTBUS_API int lptbus_bus_lcd_init(lptbus_bus bus, lptbus_lcd *lcd);
+LPTBUS_API int lptbus_bus_lcd_clear(lptbus_bus bus, lptbus_lcd *lcd);
+LPTBUS_API int lptbus_bus_lcd_home(lptbus_bus bus, lptbus_lcd *lcd);
+LPTBUS_API int lptbus_bus_lcd_set_cursor(lptbus_bus bus, lptbus_lcd *lcd, int row, int column);
+LPTBUS_API int lptbus_bus_lcd_print(lptbus_bus bus, lptbus_lcd *lcd, const char *text);
+LPTBUS_API int lptbus_bus_lcd_write(lptbus_bus bus, lptbus_lcd *lcd, const char *bytes, int length);
+LPTBUS_API int lptbus_bus_lcd_print_at(lptbus_bus bus, lptbus_lcd *lcd, int row, int column, const char *text);
+LPTBUS_API int lptbus_bus_lcd_print_utf8(lptbus_bus bus, lptbus_lcd *lcd, int row, int column, const char *text,
+                                         int length, int *replaced);
+LPTBUS_API int lptbus_bus_lcd_cursor(lptbus_bus bus, lptbus_lcd *lcd, int on);
+LPTBUS_API int lptbus_bus_lcd_blink(lptbus_bus bus, lptbus_lcd *lcd, int on);
+LPTBUS_API int lptbus_bus_lcd_display(lptbus_bus bus, lptbus_lcd *lcd, int on);
+LPTBUS_API int lptbus_bus_lcd_scroll(lptbus_bus bus, lptbus_lcd *lcd, int right);
+LPTBUS_API int lptbus_bus_lcd_entry(lptbus_bus bus, lptbus_lcd *lcd, int left_to_right);
+LPTBUS_API int lptbus_bus_lcd_autoscroll(lptbus_bus bus, lptbus_lcd *lcd, int on);
+LPTBUS_API int lptbus_bus_lcd_backlight(lptbus_bus bus, lptbus_lcd *lcd, int on);
+LPTBUS_API int lptbus_bus_lcd_define_char(lptbus_bus bus, lptbus_lcd *lcd, int index, const unsigned char rows[8]);
+LPTBUS_API int lptbus_bus_lcd_read(lptbus_bus bus, lptbus_lcd *lcd, int row, int column, char *buffer, int count);
+LPTBUS_API int lptbus_bus_lcd_read_utf8(lptbus_bus bus, lptbus_lcd *lcd, int row, int column, int count, char *text,
+                                        int size);
+LPTBUS_API int lptbus_bus_lcd_address(lptbus_bus bus, lptbus_lcd *lcd);
+
+/* The classic display functions on a bus: each as its lcd_ namesake, on the
+ * classic board at sub-address 0 of that bus, with the bus's own backlight
+ * flag, address and text where the namesake has lcd_BACKLIGHT, lcd_ADRESS
+ * and lcd_STRING. Results as the namesake's, lptbus_bus_classic_init's
+ * LPTBUS_OK; LPTBUS_ERROR_NOT_OPEN for a handle that names no open bus. */
+LPTBUS_API int lptbus_bus_classic_init(lptbus_bus bus);
+LPTBUS_API int lptbus_bus_classic_instr(lptbus_bus bus, int instruction);
+LPTBUS_API int lptbus_bus_classic_wchar(lptbus_bus bus, int character);
+LPTBUS_API int lptbus_bus_classic_rchar(lptbus_bus bus, int *character, int address);
+LPTBUS_API int lptbus_bus_classic_write_str(lptbus_bus bus, const char *text);
+LPTBUS_API int lptbus_bus_classic_read_str(lptbus_bus bus, int count, int address, char *destination);
+LPTBUS_API int lptbus_bus_classic_backlight(lptbus_bus bus, int on);
+LPTBUS_API int lptbus_bus_classic_get_adress(lptbus_bus bus);
 
 #ifdef __cplusplus
 }

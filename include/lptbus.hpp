@@ -13,8 +13,15 @@
 //   std::array<std::uint8_t, 2> temperature;
 //   if (auto s = bus.write_read(0x48, {{0x00}}, temperature); !s) ...
 //
-// Like the C interface, every object here works on the library's one
-// process-wide port: use them from one thread.
+// Threads. A Port is a bus of its own (lptbus_bus_*): the Bus and Display
+// objects made on it carry its handle, and objects on two Ports share
+// nothing, so two threads may drive two ports at once without waiting for
+// each other. Each bus has a lock that every call holds for all its port
+// accesses: threads that share one Port take turns call by call, and every
+// call (a transfer, a scan, a display operation) is whole on the wire. A
+// Bus or Display whose Port has gone answers Error::not_open. Port::attach()
+// and a Display set up without a Port work on the default bus, that of the
+// classic functions (see lptbus.h, "Buses of the host's own").
 #ifndef LPTBUS_HPP
 #define LPTBUS_HPP
 
@@ -26,6 +33,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "lptbus.h"
 
@@ -129,31 +137,63 @@ struct Recovery {
     int released = 0;                 // the pulse after which SDA read high; 0 when none
 };
 
-// The parallel port with the adapter on it. The library has one port per
-// process: a Port is its owner, move-only, and gives the port back when it
-// goes out of scope.
+// The parallel port with the adapter on it, as a bus of its own: a Port owns
+// its bus's handle, is move-only, and closes the bus (writing back the
+// control byte the open found, giving the port back) when it goes out of
+// scope.
 class Port {
 public:
-    // Opens a real port (lptbus_open_port) at 0x378, 0x278 or 0x3BC, or the
-    // first there is with base 0, and finds the adapter on it (init_iic).
-    // When the open fails, lptbus_port_error() says why.
-    static Result<Port> open(int base = 0) { return opened(lptbus_open_port(base), base); }
-
-    // Opens a real port through the port-driver DLL `name` of the host's
-    // choosing (lptbus_open_driver_dll; Windows), then finds the adapter as
-    // open does.
-    static Result<Port> open_driver_dll(const char *name, int base = 0)
+    // Opens a real port (lptbus_bus_open_port: ppdev, else direct I/O) at
+    // 0x378, 0x278 or 0x3BC, or the first there is with base 0, and finds
+    // the adapter on it. When the open fails, open_error() says why.
+    static Result<Port> open(int base = 0)
     {
-        return opened(lptbus_open_driver_dll(base, name), base);
+        return opened([&](lptbus_bus *bus) { return lptbus_bus_open_port(base, bus); });
     }
 
-    // Finds the adapter through the port services already installed (your
-    // own, or a simulated bench's) without opening a port of the system's.
+    // The port through ppdev, naming the device or not (lptbus_bus_open_ppdev).
+    static Result<Port> open_ppdev(const char *device = nullptr, int base = 0)
+    {
+        return opened([&](lptbus_bus *bus) { return lptbus_bus_open_ppdev(base, device, bus); });
+    }
+
+    // The port through direct I/O (lptbus_bus_open_direct).
+    static Result<Port> open_direct(int base = 0)
+    {
+        return opened([&](lptbus_bus *bus) { return lptbus_bus_open_direct(base, bus); });
+    }
+
+    // Opens a real port through the port-driver DLL `name` of the host's
+    // choosing (lptbus_bus_open_driver_dll; Windows), then finds the adapter
+    // as open does.
+    static Result<Port> open_driver_dll(const char *name, int base = 0)
+    {
+        return opened([&](lptbus_bus *bus) { return lptbus_bus_open_driver_dll(base, name, bus); });
+    }
+
+    // A bus on port services of the host's own, or of a bench (see
+    // VirtualBench::open_port in lptbus_bench.hpp), with its clock: they must
+    // stay valid until the Port is gone. Nothing of the default bus changes.
+    static Result<Port> open_platform(const lptbus_platform &services, unsigned long long (*now_ns)(void *context),
+                                      void *clock_context, int base = 0)
+    {
+        return opened([&](lptbus_bus *bus) {
+            return lptbus_bus_open_platform(&services, now_ns, clock_context, base, bus);
+        });
+    }
+
+    // Why the last open of this thread failed (lptbus_bus_open_error).
+    static const char *open_error() { return lptbus_bus_open_error(); }
+
+    // Finds the adapter through the port services already installed on the
+    // default bus (your own, or a bench's) without opening a port of the
+    // system's: the Port is the default bus, that of the classic functions,
+    // and gives back its control byte (deinit_iic) when it goes.
     static Result<Port> attach(int base = 0)
     {
         const int address = init_iic(selector(base));
         if (address == 0) return Status(Error::no_device);
-        return Port(address);
+        return Port(LPTBUS_DEFAULT_BUS, address);
     }
 
     Port() = default;
@@ -162,8 +202,8 @@ public:
     {
         if (this != &other) {
             release();
+            bus_ = std::exchange(other.bus_, LPTBUS_DEFAULT_BUS);
             address_ = std::exchange(other.address_, 0);
-            closes_port_ = std::exchange(other.closes_port_, false);
         }
         return *this;
     }
@@ -174,20 +214,25 @@ public:
     // The port's address; 0 for a Port that owns nothing.
     int address() const { return address_; }
 
-    // Port reads per bus delay: the bus speed (0, the fastest, at load).
-    void set_delay(int reads) const { set_port_delay(reads); }
+    // The bus's handle, for the C functions (lptbus_bus_*); LPTBUS_DEFAULT_BUS
+    // for an attached Port.
+    lptbus_bus handle() const { return bus_; }
+
+    // Port reads per bus delay: the bus speed (0, the fastest, at open).
+    void set_delay(int reads) const { (void)lptbus_bus_set_delay(bus_, reads); }
 
     // Whether the master waits for a slave that holds SCL low (true at
-    // load). False saves a port access per clock, and is safe only when no
+    // open). False saves a port access per clock, and is safe only when no
     // device on the bus ever stretches the clock (see
     // lptbus_set_clock_stretching).
-    void set_clock_stretching(bool honoured) const { lptbus_set_clock_stretching(honoured ? 1 : 0); }
-    bool clock_stretching() const { return lptbus_get_clock_stretching() != 0; }
+    void set_clock_stretching(bool honoured) const { (void)lptbus_bus_set_clock_stretching(bus_, honoured ? 1 : 0); }
+    bool clock_stretching() const { return lptbus_bus_clock_stretching(bus_) == 1; }
 
     // Frees a bus that a slave stuck in the middle of a byte holds (SDA low,
-    // which makes open() and attach() find no adapter): clock pulses, then a
-    // STOP. On the open port, or else on the adapter at base (0 searches).
-    // Opens nothing: open or attach once the bus is free.
+    // which makes attach() find no adapter): clock pulses, then a STOP. On
+    // the default bus's port, or else on the adapter at base (0 searches).
+    // Opens nothing: attach once the bus is free. (Bus::recover frees the
+    // bus of an open Port.)
     static Recovery recover(int base = 0)
     {
         lptbus_i2c_recovery found{};
@@ -196,17 +241,16 @@ public:
     }
 
 private:
-    explicit Port(int address) : address_(address) {}
+    Port(lptbus_bus bus, int address) : bus_(bus), address_(address) {}
 
-    // After an open of the system's port: the adapter on it, or the port
-    // closed again.
-    static Result<Port> opened(int result, int base)
+    // A bus of its own, as `open` (an lptbus_bus_open_ call) makes it: the
+    // Port, or why not.
+    template <class Open>
+    static Result<Port> opened(Open open)
     {
-        if (result != LPTBUS_OK) return Status(result);
-        Result<Port> port = attach(base);
-        if (!port) lptbus_close_port();
-        if (port) port->closes_port_ = true;
-        return port;
+        lptbus_bus bus = LPTBUS_DEFAULT_BUS;
+        if (const int result = open(&bus); result != LPTBUS_OK) return Status(result);
+        return Port(bus, lptbus_bus_port(bus));
     }
 
     static int selector(int base)
@@ -221,25 +265,30 @@ private:
 
     void release()
     {
-        if (address_ != 0) deinit_iic();
-        if (closes_port_) lptbus_close_port();
+        if (bus_ != LPTBUS_DEFAULT_BUS) {
+            (void)lptbus_bus_close(bus_);
+        } else if (address_ != 0) {
+            deinit_iic();
+        }
+        bus_ = LPTBUS_DEFAULT_BUS;
         address_ = 0;
-        closes_port_ = false;
     }
 
+    lptbus_bus bus_ = LPTBUS_DEFAULT_BUS;
     int address_ = 0;
-    bool closes_port_ = false;
 };
 
-// Any device at a 7-bit address on the port's bus (lptbus_i2c_*): one
-// transaction per call, failures with a STOP.
+// Any device at a 7-bit address on a Port's bus (lptbus_bus_*): one
+// transaction per call, failures with a STOP. It carries the Port's handle:
+// copies drive the same bus, and once the Port is gone every call answers
+// Error::not_open.
 class Bus {
 public:
     // The time an EEPROM may take for its write cycle, as Linux's at24
     // driver allows it.
     static constexpr std::chrono::milliseconds kEepromWriteTimeout{LPTBUS_I2C_POLL_MS};
 
-    explicit Bus(const Port &) {}
+    explicit Bus(const Port &port) : bus_(port.handle()) {}
 
     // From now on write, read and write_read are tried again, for up to
     // `timeout`, while the device does not acknowledge its address: a device
@@ -253,14 +302,16 @@ public:
 
     Status write(int address, std::span<const std::uint8_t> bytes) const
     {
-        if (poll_ms_ == 0) return Status(lptbus_i2c_write(address, bytes.data(), static_cast<int>(bytes.size())));
+        if (poll_ms_ == 0) {
+            return Status(lptbus_bus_write(bus_, address, bytes.data(), static_cast<int>(bytes.size())));
+        }
         if (!fits(address, bytes.size())) return Status(Error::argument);
         const lptbus_i2c_msg message = writing(address, bytes);
         return transfer_polled({&message, 1}, std::chrono::milliseconds(poll_ms_));
     }
     Status read(int address, std::span<std::uint8_t> into) const
     {
-        if (poll_ms_ == 0) return Status(lptbus_i2c_read(address, into.data(), static_cast<int>(into.size())));
+        if (poll_ms_ == 0) return Status(lptbus_bus_read(bus_, address, into.data(), static_cast<int>(into.size())));
         if (!fits(address, into.size())) return Status(Error::argument);
         const lptbus_i2c_msg message = reading(address, into);
         return transfer_polled({&message, 1}, std::chrono::milliseconds(poll_ms_));
@@ -269,7 +320,7 @@ public:
     Status write_read(int address, std::span<const std::uint8_t> out, std::span<std::uint8_t> in) const
     {
         if (poll_ms_ == 0) {
-            return Status(lptbus_i2c_write_read(address, out.data(), static_cast<int>(out.size()), in.data(),
+            return Status(lptbus_bus_write_read(bus_, address, out.data(), static_cast<int>(out.size()), in.data(),
                                                 static_cast<int>(in.size())));
         }
         if (!fits(address, out.size()) || !fits(address, in.size())) return Status(Error::argument);
@@ -279,23 +330,54 @@ public:
     // A message list; `where` (optional) tells which message and byte failed.
     Status transfer(std::span<const lptbus_i2c_msg> messages, lptbus_i2c_result *where = nullptr) const
     {
-        return Status(lptbus_i2c_transfer(messages.data(), static_cast<int>(messages.size()), where));
+        return Status(lptbus_bus_transfer(bus_, messages.data(), static_cast<int>(messages.size()), where));
     }
     // The same, tried again for up to `timeout` while the first message's
-    // address goes unanswered (lptbus_i2c_transfer_polled).
+    // address goes unanswered (lptbus_bus_transfer_polled).
     Status transfer_polled(std::span<const lptbus_i2c_msg> messages,
                            std::chrono::milliseconds timeout = kEepromWriteTimeout,
                            lptbus_i2c_result *where = nullptr) const
     {
-        return Status(lptbus_i2c_transfer_polled(messages.data(), static_cast<int>(messages.size()), where,
+        return Status(lptbus_bus_transfer_polled(bus_, messages.data(), static_cast<int>(messages.size()), where,
                                                  static_cast<int>(timeout.count())));
     }
     // Whether a device acknowledges its address (a quick write, tried once).
-    bool answers(int address) const { return lptbus_i2c_write(address, nullptr, 0) == LPTBUS_OK; }
+    bool answers(int address) const { return lptbus_bus_write(bus_, address, nullptr, 0) == LPTBUS_OK; }
 
-    // Frees the bus if a slave stuck in the middle of a byte holds SDA low
-    // (Port::recover on this port).
-    Recovery recover() const { return Port::recover(); }
+    // The 7-bit addresses from first to last at which a device answers,
+    // probed as i2cdetect probes (lptbus_bus_scan), the bus held throughout.
+    Result<std::vector<int>> scan(int first = LPTBUS_SCAN_FIRST, int last = LPTBUS_SCAN_LAST) const
+    {
+        std::array<unsigned char, LPTBUS_I2C_ADDRESS_MAX + 1> found{};
+        const int count = lptbus_bus_scan(bus_, first, last, found.data(), static_cast<int>(found.size()));
+        if (count < 0) return Status(count);
+        return std::vector<int>(found.begin(), found.begin() + count);
+    }
+
+    // A PCF8574-type expander at a 7-bit address: its pins written, or read.
+    Status write_pins(int address, std::uint8_t pins) const
+    {
+        return Status(lptbus_bus_expander_write(bus_, address, pins));
+    }
+    Result<std::uint8_t> read_pins(int address) const
+    {
+        int pins = 0;
+        if (const int result = lptbus_bus_expander_read(bus_, address, &pins); result != LPTBUS_OK) {
+            return Status(result);
+        }
+        return static_cast<std::uint8_t>(pins);
+    }
+
+    // Frees the bus if a slave stuck in the middle of a byte holds SDA low:
+    // clock pulses, then a STOP (lptbus_bus_recover).
+    Recovery recover() const
+    {
+        lptbus_i2c_recovery found{};
+        const Status status(lptbus_bus_recover(bus_, &found));
+        return {status, found.port, static_cast<BusState>(found.state), found.clocks, found.released};
+    }
+
+    lptbus_bus handle() const { return bus_; }
 
 private:
     static bool fits(int address, std::size_t length)
@@ -314,6 +396,7 @@ private:
                 into.data()};
     }
 
+    lptbus_bus bus_;
     int poll_ms_ = 0;
 };
 
@@ -353,9 +436,10 @@ enum class Rom : int {
     a02 = LPTBUS_LCD_ROM_A02,
 };
 
-// An HD44780 display on a PCF8574 (lptbus_lcd_*): streamed text, no busy
-// polls. Copyable: a copy is the same display with the same remembered
-// state, so keep one.
+// An HD44780 display on a PCF8574 (lptbus_bus_lcd_*): streamed text, no busy
+// polls. It carries its bus's handle: set up on a Port (or a Bus), it drives
+// that port; set up without one, the default bus. Copyable: a copy is the
+// same display with the same remembered state, so keep one.
 //
 // Text is UTF-8, each character written as its code on the display's ROM;
 // print gives back how many characters the ROM lacked and showed as '?'
@@ -364,28 +448,34 @@ enum class Rom : int {
 class Display {
 public:
     // The display on the expander at a 7-bit address (0x20..0x27,
-    // 0x38..0x3F), with a geometry lptbus_lcd_setup knows. Touches no port.
+    // 0x38..0x3F) of the port's bus, with a geometry lptbus_lcd_setup knows.
+    // Touches no port.
+    static Result<Display> setup(const Port &port, int address, const lptbus_lcd_pins &pins, int columns, int rows)
+    {
+        return made(port.handle(), address, pins, columns, rows);
+    }
+    static Result<Display> setup(const Port &port, int address, Wiring wiring, int columns = 16, int rows = 2)
+    {
+        return made(port.handle(), address, wiring, columns, rows);
+    }
+    static Result<Display> setup(const Bus &bus, int address, Wiring wiring, int columns = 16, int rows = 2)
+    {
+        return made(bus.handle(), address, wiring, columns, rows);
+    }
+    // The same on the default bus (Port::attach, the classic functions).
     static Result<Display> setup(int address, const lptbus_lcd_pins &pins, int columns, int rows)
     {
-        Display display;
-        if (const int result = lptbus_lcd_setup(&display.lcd_, address, &pins, columns, rows); result != LPTBUS_OK) {
-            return Status(result);
-        }
-        return display;
+        return made(LPTBUS_DEFAULT_BUS, address, pins, columns, rows);
     }
     static Result<Display> setup(int address, Wiring wiring, int columns = 16, int rows = 2)
     {
-        lptbus_lcd_pins pins;
-        if (const int result = lptbus_lcd_wiring(static_cast<int>(wiring), &pins); result != LPTBUS_OK) {
-            return Status(result);
-        }
-        return setup(address, pins, columns, rows);
+        return made(LPTBUS_DEFAULT_BUS, address, wiring, columns, rows);
     }
 
-    Status init() { return Status(lptbus_lcd_init(&lcd_)); }
-    Status clear() { return Status(lptbus_lcd_clear(&lcd_)); }
-    Status home() { return Status(lptbus_lcd_home(&lcd_)); }
-    Status set_cursor(int row, int column) { return Status(lptbus_lcd_set_cursor(&lcd_, row, column)); }
+    Status init() { return Status(lptbus_bus_lcd_init(bus_, &lcd_)); }
+    Status clear() { return Status(lptbus_bus_lcd_clear(bus_, &lcd_)); }
+    Status home() { return Status(lptbus_bus_lcd_home(bus_, &lcd_)); }
+    Status set_cursor(int row, int column) { return Status(lptbus_bus_lcd_set_cursor(bus_, &lcd_, row, column)); }
     // The ROM the text is mapped to; A00 until set.
     Status set_rom(Rom rom) { return Status(lptbus_lcd_set_rom(&lcd_, static_cast<int>(rom))); }
     // UTF-8 text at the cursor; the number of characters replaced.
@@ -395,21 +485,21 @@ public:
     // Raw character codes at the cursor, code 0 included.
     Status write(std::string_view codes)
     {
-        return Status(lptbus_lcd_write(&lcd_, codes.data(), static_cast<int>(codes.size())));
+        return Status(lptbus_bus_lcd_write(bus_, &lcd_, codes.data(), static_cast<int>(codes.size())));
     }
-    Status cursor(bool on) { return Status(lptbus_lcd_cursor(&lcd_, on ? 1 : 0)); }
-    Status blink(bool on) { return Status(lptbus_lcd_blink(&lcd_, on ? 1 : 0)); }
-    Status display(bool on) { return Status(lptbus_lcd_display(&lcd_, on ? 1 : 0)); }
-    Status scroll_left() { return Status(lptbus_lcd_scroll(&lcd_, 0)); }
-    Status scroll_right() { return Status(lptbus_lcd_scroll(&lcd_, 1)); }
-    Status entry(bool left_to_right) { return Status(lptbus_lcd_entry(&lcd_, left_to_right ? 1 : 0)); }
+    Status cursor(bool on) { return Status(lptbus_bus_lcd_cursor(bus_, &lcd_, on ? 1 : 0)); }
+    Status blink(bool on) { return Status(lptbus_bus_lcd_blink(bus_, &lcd_, on ? 1 : 0)); }
+    Status display(bool on) { return Status(lptbus_bus_lcd_display(bus_, &lcd_, on ? 1 : 0)); }
+    Status scroll_left() { return Status(lptbus_bus_lcd_scroll(bus_, &lcd_, 0)); }
+    Status scroll_right() { return Status(lptbus_bus_lcd_scroll(bus_, &lcd_, 1)); }
+    Status entry(bool left_to_right) { return Status(lptbus_bus_lcd_entry(bus_, &lcd_, left_to_right ? 1 : 0)); }
     // Each character written shifts the display, so the text scrolls past the cursor.
-    Status autoscroll(bool on) { return Status(lptbus_lcd_autoscroll(&lcd_, on ? 1 : 0)); }
-    Status backlight(bool on) { return Status(lptbus_lcd_backlight(&lcd_, on ? 1 : 0)); }
+    Status autoscroll(bool on) { return Status(lptbus_bus_lcd_autoscroll(bus_, &lcd_, on ? 1 : 0)); }
+    Status backlight(bool on) { return Status(lptbus_bus_lcd_backlight(bus_, &lcd_, on ? 1 : 0)); }
     // Character index 0..7: eight rows of five dots, top first.
     Status define_char(int index, const std::array<std::uint8_t, 8> &rows)
     {
-        return Status(lptbus_lcd_define_char(&lcd_, index, rows.data()));
+        return Status(lptbus_bus_lcd_define_char(bus_, &lcd_, index, rows.data()));
     }
     // count characters from row, column on, within the row, as UTF-8: what
     // the glass shows.
@@ -418,7 +508,7 @@ public:
         // Checked against the row before the buffer is sized from it.
         if (count < 0 || count > lcd_.columns) return Status(Error::argument);
         std::string text(static_cast<std::size_t>(LPTBUS_LCD_UTF8_SIZE(count)), '\0');
-        if (const int result = lptbus_lcd_read_utf8(&lcd_, row, column, count, text.data(),
+        if (const int result = lptbus_bus_lcd_read_utf8(bus_, &lcd_, row, column, count, text.data(),
                                                     static_cast<int>(text.size()));
             result != LPTBUS_OK) {
             return Status(result);
@@ -431,7 +521,7 @@ public:
     {
         if (count < 0 || count > lcd_.columns) return Status(Error::argument);
         std::string codes(static_cast<std::size_t>(count) + 1, '\0');
-        if (const int result = lptbus_lcd_read(&lcd_, row, column, codes.data(), count); result != LPTBUS_OK) {
+        if (const int result = lptbus_bus_lcd_read(bus_, &lcd_, row, column, codes.data(), count); result != LPTBUS_OK) {
             return Status(result);
         }
         codes.resize(static_cast<std::size_t>(count));
@@ -440,22 +530,42 @@ public:
     // The address counter, 0..127.
     Result<int> address()
     {
-        const int counter = lptbus_lcd_address(&lcd_);
+        const int counter = lptbus_bus_lcd_address(bus_, &lcd_);
         if (counter < 0) return Status(counter);
         return counter;
     }
 
     const lptbus_lcd &c_struct() const { return lcd_; }
 
+    // The handle of the bus the display is on.
+    lptbus_bus bus() const { return bus_; }
+
 private:
     static constexpr int kAtCursor = -1;
 
-    Display() = default;
+    explicit Display(lptbus_bus bus) : bus_(bus) {}
+
+    static Result<Display> made(lptbus_bus bus, int address, const lptbus_lcd_pins &pins, int columns, int rows)
+    {
+        Display display(bus);
+        if (const int result = lptbus_lcd_setup(&display.lcd_, address, &pins, columns, rows); result != LPTBUS_OK) {
+            return Status(result);
+        }
+        return display;
+    }
+    static Result<Display> made(lptbus_bus bus, int address, Wiring wiring, int columns, int rows)
+    {
+        lptbus_lcd_pins pins;
+        if (const int result = lptbus_lcd_wiring(static_cast<int>(wiring), &pins); result != LPTBUS_OK) {
+            return Status(result);
+        }
+        return made(bus, address, pins, columns, rows);
+    }
 
     Result<int> print_utf8(int row, int column, std::string_view text)
     {
         int replaced = 0;
-        if (const int result = lptbus_lcd_print_utf8(&lcd_, row, column, text.data(),
+        if (const int result = lptbus_bus_lcd_print_utf8(bus_, &lcd_, row, column, text.data(),
                                                      static_cast<int>(text.size()), &replaced);
             result != LPTBUS_OK) {
             return Status(result);
@@ -463,6 +573,7 @@ private:
         return replaced;
     }
 
+    lptbus_bus bus_;
     lptbus_lcd lcd_{};
 };
 

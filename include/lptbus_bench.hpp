@@ -6,6 +6,13 @@
 //   auto installed = bench->install();     // uninstalled when it goes
 //   init_iic(0); lcd_init(); lcd_write_str("Hello");
 //   assert(bench->picture().find("|Hello") != std::string::npos);
+//
+// or, with a bus of its own on the bench and nothing installed:
+//
+//   auto port = bench->open_port();
+//   auto display = lptbus::Display::setup(*port, 0x38, lptbus::Wiring::classic, 20, 4);
+//   (void)display->init();
+//   (void)display->print("Hello");
 #pragma once
 
 #include <cstddef>
@@ -47,6 +54,21 @@ public:
     VirtualBench(const VirtualBench &) = delete;
     VirtualBench &operator=(const VirtualBench &) = delete;
     ~VirtualBench() { lptbus_bench_destroy(handle_); }
+
+    // A bus of its own on this bench, without installing the bench: the
+    // default bus and other benches are left as they are, and two benches
+    // with a Port each may be driven from two threads at once. The Port must
+    // go before the bench.
+    Result<Port> open_port(int base = 0)
+    {
+        lptbus_platform services{};
+        unsigned long long (*now_ns)(void *) = nullptr;
+        void *clock = nullptr;
+        if (const int result = lptbus_bench_services(handle_, &services, &now_ns, &clock); result != LPTBUS_OK) {
+            return Status(result);
+        }
+        return Port::open_platform(services, now_ns, clock, base);
+    }
 
     // The bench as the library's platform for as long as the returned object
     // lives (benches installed one inside another stack up).

@@ -17,7 +17,7 @@ trap 'rm -f "$profile"' EXIT
 
 for workload in TwoByteTransaction DisplayCharacter; do
   valgrind --tool=callgrind --callgrind-out-file="$profile" --compress-strings=no \
-    --toggle-collect="*BM_${workload}*" \
+    --toggle-collect="*::BM_${workload}(benchmark::State&)" \
     "$program" --benchmark_filter="$workload" --benchmark_min_time=0.01 >/dev/null 2>&1
   accesses=$(awk '/^cfn=/ { service = ($0 ~ /\(anonymous namespace\)::(read|write)\(/) }
                   /^calls=/ && service { split($1, count, "="); total += count[2] }

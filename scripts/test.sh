@@ -3,7 +3,8 @@
 # the end say how long each took:
 #   default   GCC, the whole suite with the Python package
 #   sanitize  Clang with AddressSanitizer + UBSan, the whole suite, the
-#             fuzzer's seeds and a fuzzing session with a fixed seed
+#             fuzzer's seeds and a fuzzing session with a fixed seed; the
+#             thread tests once more under ThreadSanitizer
 #   kernel    the tool and the library on a real Linux kernel under QEMU
 #   packages  the Debian packages built (-O3, as a packager does), checked
 #             with lintian, installed, tried and purged

@@ -57,6 +57,28 @@ def device_types() -> list[tuple[str, str, int, int]]:
 def bench_options() -> list[tuple[str, int, int, int, int, str, str]]:
     """The bench's options: (name, kind, group, lowest, highest, default, Python keyword)."""
 
+class BusSession:
+    """A bus, its calls taking turns at its own lock: the default bus
+    (default_bus), or one of its own on a bench. Methods return the
+    library's codes."""
+    def __init__(self) -> None: ...
+    def open(self, bench: "BenchHandle", base: int) -> tuple[int, str]:
+        """Opens a bus of its own on the bench at base (0 searches): (code, reason)."""
+    def close(self) -> None:
+        """Closes a bus of its own; nothing for the default bus."""
+    def transfer(self, messages: list[tuple[int, Union[bytes, int]]],
+                 poll_ms: int = 0) -> tuple[int, int, int, list[bytes]]:
+        """As the module's transfer, on this bus."""
+    def recover(self) -> tuple[int, int, int, int, int]:
+        """lptbus_bus_recover: (status, port, state, clocks, released)."""
+    def port(self) -> int:
+        """The port the adapter answered at, or a negative code."""
+    def set_delay(self, delay: int) -> int: ...
+    def set_clock_stretching(self, honoured: bool) -> int: ...
+    def clock_stretching(self) -> bool: ...
+
+default_bus: BusSession  # the bus of the classic functions and of lptbus.open()
+
 class BenchHandle:
     """A bench of the bench library (lptbus_bench.h)."""
     def __init__(self, options: str) -> None:
@@ -78,9 +100,9 @@ class BenchHandle:
 
 
 class DisplayHandle:
-    """A display on the driver lptbus_lcd_*: each method is one call of it,
-    under the library's lock, and returns its result code."""
-    def __init__(self, address: int, wiring: str, columns: int, rows: int) -> None:
+    """A display on the driver lptbus_bus_lcd_*, on a bus: each method is one
+    call of it, under the bus's lock, and returns its result code."""
+    def __init__(self, bus: BusSession, address: int, wiring: str, columns: int, rows: int) -> None:
         """lptbus_lcd_setup; ValueError for an address, wiring or geometry it refuses."""
     def init(self) -> int: ...
     def clear(self) -> int: ...

@@ -4,11 +4,13 @@ the other's module to find it."""
 
 from __future__ import annotations
 
-from typing import Optional, Protocol
+from typing import Any, Optional, Protocol
 
 
 class OpenBus(Protocol):
     """What the rest of the package needs of an open bus."""
+
+    _native: Any  # the native bus its calls go to (_native.BusSession)
 
     @property
     def closed(self) -> bool: ...

@@ -221,6 +221,14 @@ class Bench:
             with lptbus.open() as bus:
                 bus.expander(3).write(0xA5)
 
+    Or open a bus of its own on it, without a ``with`` block: the bench is
+    then not the active one, and several benches work at once::
+
+        left, right = lptbus.Bench(), lptbus.Bench(expanders=[0, 1])
+        with lptbus.open(bench=left) as a, lptbus.open(bench=right) as b:
+            a.expander(0).write(0x0F)
+            b.expander(1).write(0xF0)
+
     expanders
         Sub-addresses 0-7 of the classic PCF8574A expanders (0x38 + sub-address).
     devices
@@ -275,6 +283,7 @@ class Bench:
             words.append("--force")
         self._handle = _native.BenchHandle(" ".join(map(_quote, words)))
         self._display = display
+        self._own_bus: Optional[_session.OpenBus] = None  # lptbus.open(bench=self)
 
     @staticmethod
     def device_types() -> list[tuple[str, str, int, int]]:
@@ -292,6 +301,8 @@ class Bench:
                 raise Error("a bench is already active: one at a time")
             if _bus_open():
                 raise Error("close the bus on the real port before a bench takes over")
+            if self._own_bus is not None and not self._own_bus.closed:
+                raise Error("this bench has a bus of its own open (lptbus.open(bench=...)): close it first")
             self._handle.attach()
             _active.append(self)
         return self
@@ -303,6 +314,8 @@ class Bench:
     def close(self) -> None:
         """Closes a bus still open on the bench and hands the library back
         to whatever it ran on before; any trace is finished."""
+        if self._own_bus is not None:
+            self._own_bus.close()
         with _active_lock:
             if self not in _active:
                 return

@@ -6,10 +6,13 @@ from __future__ import annotations
 import threading
 from dataclasses import dataclass
 from types import TracebackType
-from typing import Optional, Sequence, Union, cast
+from typing import TYPE_CHECKING, Optional, Sequence, Union, cast
 
 from . import _native, _session
 from .bench import active_bench
+
+if TYPE_CHECKING:
+    from .bench import Bench
 from .display import Display
 from .errors import (ERROR_NACK_ADDRESS, ERROR_NO_DEVICE, OK, AdapterNotFound, Error, NoAcknowledge,
                      PortAccessError, check)
@@ -43,7 +46,8 @@ _BUS_STATES = {
 
 
 def current_bus() -> Optional["Bus"]:
-    """The bus open now, or None."""
+    """The bus :func:`open` opened on the real port or the active bench and
+    that is open now, or None (buses opened with ``bench=`` aside)."""
     return cast(Optional["Bus"], _session.current_bus())
 
 
@@ -115,12 +119,20 @@ def recover(port: int = 0) -> Recovery:
             _native.port_close()
 
 
-def open(port: int = 0, *, delay: Optional[int] = None, clock_stretching: bool = True) -> "Bus":
+def open(port: int = 0, *, delay: Optional[int] = None, clock_stretching: bool = True,
+         bench: Optional["Bench"] = None) -> "Bus":
     """Opens the I2C bus and returns it; use it as a context manager.
 
     On the active :class:`~lptbus.Bench` when there is one. Otherwise on the
     real parallel port: through the kernel's ppdev driver, else with direct
-    I/O (root), then the adapter is probed.
+    I/O (root), then the adapter is probed. That bus is the one
+    :mod:`lptbus.classic` drives too, and one is open at a time.
+
+    With ``bench``, on that bench, without making it the active one: a bus
+    of its own, which shares nothing with the bus above or with the buses of
+    other benches, so that two benches (or a bench and the real port) are
+    driven at once, from two threads if need be. One such bus per bench at a
+    time; the bench closes it when it closes.
 
     port
         0x378, 0x278 or 0x3BC; 0 searches the three standard ports.
@@ -135,6 +147,8 @@ def open(port: int = 0, *, delay: Optional[int] = None, clock_stretching: bool =
     port), :class:`PortAccessError` when the system refuses the port.
     """
     selector = _selector(port)
+    if bench is not None and bench is not active_bench():
+        return _open_on(bench, port, delay, clock_stretching)
     with _state_lock:
         if _session.current_bus() is not None:
             raise Error("the bus is already open: share that Bus object")
@@ -159,6 +173,25 @@ def open(port: int = 0, *, delay: Optional[int] = None, clock_stretching: bool =
         return bus
 
 
+def _open_on(bench: "Bench", port: int, delay: Optional[int], clock_stretching: bool) -> "Bus":
+    """A bus of its own on a bench that is not the active one."""
+    with _state_lock:
+        if bench._own_bus is not None and not bench._own_bus.closed:
+            raise Error("the bus on this bench is already open: share that Bus object")
+        native = _native.BusSession()
+        code, reason = native.open(bench._handle, port)
+        if code != OK:
+            if code == ERROR_NO_DEVICE:
+                raise AdapterNotFound(reason)
+            raise PortAccessError(reason, code)
+        if delay is not None:
+            native.set_delay(delay)
+        native.set_clock_stretching(clock_stretching)
+        bus = Bus(native.port(), False, native, bench)
+        bench._own_bus = bus
+        return bus
+
+
 def _check(status: int, message_addresses: Sequence[int], message: int, index: int) -> None:
     if status != OK:
         check(status, message_addresses[message] if 0 <= message < len(message_addresses) else 0, index)
@@ -179,16 +212,23 @@ def _length(length: int) -> int:
 class Bus:
     """The I2C bus on an adapter the library found; get one from
     :func:`lptbus.open`. Every method is one transaction on the wire and is
-    safe to call from several threads: they take turns.
+    safe to call from several threads: they take turns. Two buses (the one
+    on the real port or the active bench, and those opened with ``bench=``)
+    never wait for each other.
 
     Failures raise :class:`NoAcknowledge` (with the address and the byte),
     :class:`BusTimeout` or :class:`AdapterNotFound`.
     """
 
-    def __init__(self, port: int, real: bool) -> None:
+    def __init__(self, port: int, real: bool, native: Optional[_native.BusSession] = None,
+                 bench: Optional["Bench"] = None) -> None:
         self._port = port
         self._real = real
         self._closed = False
+        # The native bus the calls go to: the default bus, or one of its own
+        # on `bench`, which it keeps alive.
+        self._native = native if native is not None else _native.default_bus
+        self._bench = bench
 
     @property
     def port(self) -> int:
@@ -208,11 +248,11 @@ class Bus:
         expanders and HD44780 backpacks do not, some sensors and
         microcontrollers do. Find the port delay for a speed mode with the
         setting as it will be used. Closing the bus turns it back on."""
-        return _native.clock_stretching()
+        return self._native.clock_stretching()
 
     @clock_stretching.setter
     def clock_stretching(self, honoured: bool) -> None:
-        _native.set_clock_stretching(bool(honoured))
+        self._native.set_clock_stretching(bool(honoured))
 
     def close(self) -> None:
         """Closes the bus; on a real port, gives the port back."""
@@ -220,7 +260,11 @@ class Bus:
             if self._closed:
                 return
             self._closed = True
-            _native.set_clock_stretching(True)
+            if self._bench is not None:
+                self._native.close()
+                self._bench._own_bus = None
+                return
+            self._native.set_clock_stretching(True)
             if self._real:
                 _native.classic.deinit_iic()
                 _native.port_close()
@@ -264,7 +308,7 @@ class Bus:
 
     def _send(self, native: list[tuple[int, Union[bytes, int]]], retry: bool) -> tuple[int, int, int, list[bytes]]:
         poll_ms = round(self.address_retry_seconds * 1000) if retry else 0
-        return _native.transfer(native, poll_ms)
+        return self._native.transfer(native, poll_ms)
 
     def write(self, address: int, data: Bytes) -> None:
         """Writes bytes to the device at a 7-bit address."""
@@ -317,7 +361,12 @@ class Bus:
         and done; see :class:`Recovery`."""
         if self._closed:
             raise Error("the bus is closed")
-        return _recover(0)
+        if self._bench is None:
+            return _recover(0)
+        status, port, state, clocks, released = self._native.recover()
+        if status == ERROR_NO_DEVICE:
+            raise AdapterNotFound("no I2C adapter answered the loop-back")
+        return Recovery(port, _BUS_STATES[state], clocks, released)
 
     def expander(self, sub_address: Optional[int] = None, *, address: Optional[int] = None) -> "Expander":
         """A PCF8574 expander: a classic one by sub-address 0-7 (the

@@ -56,7 +56,7 @@ class Display:
     def __init__(self, bus: OpenBus, address: int, wiring: str = "classic", geometry: str = "16x2",
                  rom: str = "a00") -> None:
         columns, rows = _geometry(geometry)
-        self._handle = _native.DisplayHandle(address, wiring, columns, rows)
+        self._handle = _native.DisplayHandle(bus._native, address, wiring, columns, rows)
         self._rom = "a00"
         self.rom = rom
         self._bus = bus

@@ -33,31 +33,35 @@ void define_bench(py::module_& module)
     module.attr("BENCH_OPTION_LIST") = LPTBUS_BENCH_OPTION_LIST;
     module.attr("BENCH_OPTION_FAULT") = LPTBUS_BENCH_OPTION_FAULT;
 
-    // Every method runs under the library's lock: a bench's state changes
-    // while the library works on it. A refusal of the bench library is a
-    // ValueError (std::invalid_argument) with its reason; a file it cannot
-    // write, an OSError.
-    py::class_<BenchHandle>(module, "BenchHandle", "A bench of the bench library (lptbus_bench.h).")
+    // attach and detach run on the default bus, under its lock; the other
+    // methods under the bench's own lock, at which the bus that drives the
+    // bench takes turns too: a bench's state changes while the library
+    // works on it. A refusal of the bench library is a ValueError
+    // (std::invalid_argument) with its reason; a file it cannot write, an
+    // OSError.
+    using Bench = BenchHandle;
+    py::class_<Bench>(module, "BenchHandle", "A bench of the bench library (lptbus_bench.h).")
         .def(py::init<const std::string&>(), py::arg("options"))
-        .def("attach", [](BenchHandle& b) { library_call([&] { b.attach(); }); })
-        .def("detach", [](BenchHandle& b) { library_call([&] { b.detach(); }); })
-        .def("events", [](const BenchHandle& b) { return library_call([&] { return b.events(); }); })
-        .def("clear_events", [](BenchHandle& b) { library_call([&] { b.clear_events(); }); })
-        .def("picture", [](const BenchHandle& b) { return library_call([&] { return b.picture(); }); })
-        .def("svg", [](const BenchHandle& b) { return library_call([&] { return b.svg(); }); })
-        .def("console", [](const BenchHandle& b) { return library_call([&] { return b.console(); }); })
-        .def("pins", [](const BenchHandle& b, int address) { return library_call([&] { return b.pins(address); }); })
+        .def("attach", [](Bench& b) { library_call([&] { b.attach(); }); })
+        .def("detach", [](Bench& b) { library_call([&] { b.detach(); }); })
+        .def("events", [](Bench& b) { return locked_call(b.lock(), [&] { return b.events(); }); })
+        .def("clear_events", [](Bench& b) { locked_call(b.lock(), [&] { b.clear_events(); }); })
+        .def("picture", [](Bench& b) { return locked_call(b.lock(), [&] { return b.picture(); }); })
+        .def("svg", [](Bench& b) { return locked_call(b.lock(), [&] { return b.svg(); }); })
+        .def("console", [](Bench& b) { return locked_call(b.lock(), [&] { return b.console(); }); })
+        .def("pins", [](Bench& b, int address) { return locked_call(b.lock(), [&] { return b.pins(address); }); })
         .def("set_pins_pulled",
-             [](BenchHandle& b, int address, int mask) { library_call([&] { b.set_pins_pulled(address, mask); }); })
-        .def("now_ns", [](const BenchHandle& b) { return library_call([&] { return b.now_ns(); }); })
-        .def("accesses", [](const BenchHandle& b) { return library_call([&] { return b.accesses(); }); })
+             [](Bench& b, int address, int mask) { locked_call(b.lock(), [&] { b.set_pins_pulled(address, mask); }); })
+        .def("now_ns", [](Bench& b) { return locked_call(b.lock(), [&] { return b.now_ns(); }); })
+        .def("accesses", [](Bench& b) { return locked_call(b.lock(), [&] { return b.accesses(); }); })
         .def("set_faults",
-             [](BenchHandle& b, const std::string& faults) { library_call([&] { b.set_faults(faults); }); })
+             [](Bench& b, const std::string& faults) { locked_call(b.lock(), [&] { b.set_faults(faults); }); })
         .def("start_trace",
-             [](BenchHandle& b, const std::string& path) {
-                 raise_os_error(library_call([&] { return b.start_trace(path); }));
+             [](Bench& b, const std::string& path) {
+                 raise_os_error(locked_call(b.lock(), [&] { return b.start_trace(path); }));
              })
-        .def("stop_trace", [](BenchHandle& b) { raise_os_error(library_call([&] { return b.stop_trace(); })); });
+        .def("stop_trace",
+             [](Bench& b) { raise_os_error(locked_call(b.lock(), [&] { return b.stop_trace(); })); });
 }
 
 }  // namespace lptbus::python

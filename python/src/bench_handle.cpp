@@ -57,6 +57,7 @@ void BenchHandle::attach()
     // not the host's: the bench may run slower or faster than real time.
     lptbus_get_clock(&found_clock_, &found_clock_context_);
     lptbus_set_clock(bench_clock, bench_clock_context);
+    set_attached_bench_lock(&lock_);
     attached_ = true;
 }
 
@@ -68,6 +69,7 @@ void BenchHandle::detach()
     if (!attached_) return;
     lptbus_set_clock(found_clock_, found_clock_context_);
     GuardedServices::instance().unwrap();
+    set_attached_bench_lock(nullptr);
     attached_ = false;
 }
 

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "library_call.h"
 #include "lptbus_bench.hpp"
 
 namespace lptbus::python {
@@ -32,8 +33,17 @@ public:
     BenchHandle(const BenchHandle&) = delete;
     BenchHandle& operator=(const BenchHandle&) = delete;
 
+    // In front of the library as the default bus's port (Bench's `with`),
+    // and back out. Both with library_lock() held.
     void attach();
     void detach();
+    bool attached() const { return attached_; }
+
+    // The lock its methods take turns at: a bus of its own on it takes turns
+    // there too, and a call on the default bus takes it while the bench is
+    // attached.
+    TurnLock& lock() { return lock_; }
+    lptbus::VirtualBench& bench() { return bench_; }
 
     std::vector<BusEventRow> events() const;
     void clear_events() { bench_.clear_events(); }
@@ -60,6 +70,7 @@ public:
 
 private:
     lptbus::VirtualBench bench_;
+    TurnLock lock_;
     bool attached_ = false;
     unsigned long long (*found_clock_)(void*) = nullptr;  // the library's clock before attach()
     void* found_clock_context_ = nullptr;

@@ -1,5 +1,5 @@
-// The display driver (lptbus_lcd_*) as the Python package's Display uses it:
-// one handle per display, every call one turn at the library's lock, with
+// The display driver (lptbus_bus_lcd_*) as the Python package's Display uses
+// it: one handle per display on its bus, every call one turn at the bus's lock, with
 // the library's result code handed back for the package to raise from.
 #include <array>
 #include <string>
@@ -9,6 +9,7 @@
 #include <pybind11/stl.h>
 
 #include "bindings.h"
+#include "bus_session.h"
 #include "library_call.h"
 #include "lptbus.h"
 #include "lptbus.hpp"
@@ -37,10 +38,10 @@ lptbus_lcd_pins pins_of(const std::string& wiring)
     return pins;
 }
 
-// One display: the driver's state for it, handed to every call.
+// One display on a bus: the driver's state for it, handed to every call.
 class DisplayHandle {
 public:
-    DisplayHandle(int address, const std::string& wiring, int columns, int rows)
+    DisplayHandle(BusSession& bus, int address, const std::string& wiring, int columns, int rows) : bus_(bus)
     {
         const lptbus_lcd_pins pins = pins_of(wiring);
         if (lptbus_lcd_setup(&lcd_, address, &pins, columns, rows) != LPTBUS_OK) {
@@ -53,13 +54,13 @@ public:
     template <class Function, class... Args>
     int call(Function function, Args... args)
     {
-        return library_call([&] { return function(&lcd_, args...); });
+        return bus_.call([&] { return function(bus_.handle(), &lcd_, args...); });
     }
 
     // The display's character ROM, LPTBUS_LCD_ROM_A00 or _A02.
     int set_rom(int rom)
     {
-        return library_call([&] { return lptbus_lcd_set_rom(&lcd_, rom); });
+        return bus_.call([&] { return lptbus_lcd_set_rom(&lcd_, rom); });
     }
 
     // UTF-8 text at row and column (kCursorHere: where the cursor is), in one
@@ -67,8 +68,9 @@ public:
     std::pair<int, int> print(const std::string& text, int row, int column)
     {
         int replaced = 0;
-        const int result = library_call([&] {
-            return lptbus_lcd_print_utf8(&lcd_, row, column, text.data(), static_cast<int>(text.size()), &replaced);
+        const int result = bus_.call([&] {
+            return lptbus_bus_lcd_print_utf8(bus_.handle(), &lcd_, row, column, text.data(),
+                                             static_cast<int>(text.size()), &replaced);
         });
         return {result, replaced};
     }
@@ -81,8 +83,9 @@ public:
         // is not worked out.
         if (count > kLongestRow) return {LPTBUS_ERROR_ARGUMENT, py::bytes()};
         std::vector<char> buffer(static_cast<std::size_t>(LPTBUS_LCD_UTF8_SIZE(count)), '\0');
-        const int result = library_call([&] {
-            return lptbus_lcd_read_utf8(&lcd_, row, column, count, buffer.data(), static_cast<int>(buffer.size()));
+        const int result = bus_.call([&] {
+            return lptbus_bus_lcd_read_utf8(bus_.handle(), &lcd_, row, column, count, buffer.data(),
+                                            static_cast<int>(buffer.size()));
         });
         return {result, py::bytes(std::string(buffer.data()))};
     }
@@ -91,11 +94,11 @@ public:
     // is): a move, then the write.
     int write(const std::string& codes, int row, int column)
     {
-        return library_call([&] {
+        return bus_.call([&] {
             const auto length = static_cast<int>(codes.size());
-            if (row == kCursorHere) return lptbus_lcd_write(&lcd_, codes.data(), length);
-            const int moved = lptbus_lcd_set_cursor(&lcd_, row, column);
-            return moved != LPTBUS_OK ? moved : lptbus_lcd_write(&lcd_, codes.data(), length);
+            if (row == kCursorHere) return lptbus_bus_lcd_write(bus_.handle(), &lcd_, codes.data(), length);
+            const int moved = lptbus_bus_lcd_set_cursor(bus_.handle(), &lcd_, row, column);
+            return moved != LPTBUS_OK ? moved : lptbus_bus_lcd_write(bus_.handle(), &lcd_, codes.data(), length);
         });
     }
 
@@ -104,7 +107,8 @@ public:
     {
         if (count < 0) throw py::value_error("count must not be negative");
         std::vector<char> buffer(static_cast<std::size_t>(count) + 1, '\0');
-        const int result = library_call([&] { return lptbus_lcd_read(&lcd_, row, column, buffer.data(), count); });
+        const int result =
+            bus_.call([&] { return lptbus_bus_lcd_read(bus_.handle(), &lcd_, row, column, buffer.data(), count); });
         return {result, py::bytes(buffer.data(), static_cast<std::size_t>(count))};
     }
 
@@ -120,10 +124,11 @@ public:
             }
             bitmap[row] = static_cast<unsigned char>(rows[row]);
         }
-        return library_call([&] { return lptbus_lcd_define_char(&lcd_, index, bitmap.data()); });
+        return bus_.call([&] { return lptbus_bus_lcd_define_char(bus_.handle(), &lcd_, index, bitmap.data()); });
     }
 
 private:
+    BusSession& bus_;  // kept alive by the Python object
     lptbus_lcd lcd_{};
 };
 
@@ -132,27 +137,27 @@ private:
 void define_display(py::module_& module)
 {
     using Handle = DisplayHandle;
-    py::class_<Handle>(module, "DisplayHandle", "A display on the driver lptbus_lcd_*; methods return result codes.")
-        .def(py::init<int, const std::string&, int, int>(), py::arg("address"), py::arg("wiring"),
-             py::arg("columns"), py::arg("rows"))
-        .def("init", [](Handle& d) { return d.call(lptbus_lcd_init); })
-        .def("clear", [](Handle& d) { return d.call(lptbus_lcd_clear); })
-        .def("home", [](Handle& d) { return d.call(lptbus_lcd_home); })
-        .def("set_cursor", [](Handle& d, int row, int column) { return d.call(lptbus_lcd_set_cursor, row, column); })
+    py::class_<Handle>(module, "DisplayHandle", "A display on the driver lptbus_bus_lcd_*, on a bus; methods return result codes.")
+        .def(py::init<BusSession&, int, const std::string&, int, int>(), py::arg("bus"), py::arg("address"),
+             py::arg("wiring"), py::arg("columns"), py::arg("rows"), py::keep_alive<1, 2>())
+        .def("init", [](Handle& d) { return d.call(lptbus_bus_lcd_init); })
+        .def("clear", [](Handle& d) { return d.call(lptbus_bus_lcd_clear); })
+        .def("home", [](Handle& d) { return d.call(lptbus_bus_lcd_home); })
+        .def("set_cursor", [](Handle& d, int row, int column) { return d.call(lptbus_bus_lcd_set_cursor, row, column); })
         .def("write", &Handle::write, py::arg("text"), py::arg("row") = kCursorHere, py::arg("column") = kCursorHere)
         .def("read", &Handle::read)
         .def("set_rom", &Handle::set_rom)
         .def("print", &Handle::print, py::arg("text"), py::arg("row") = kCursorHere, py::arg("column") = kCursorHere)
         .def("read_text", &Handle::read_text)
-        .def("cursor", [](Handle& d, bool on) { return d.call(lptbus_lcd_cursor, on ? 1 : 0); })
-        .def("blink", [](Handle& d, bool on) { return d.call(lptbus_lcd_blink, on ? 1 : 0); })
-        .def("display", [](Handle& d, bool on) { return d.call(lptbus_lcd_display, on ? 1 : 0); })
-        .def("scroll", [](Handle& d, bool right) { return d.call(lptbus_lcd_scroll, right ? 1 : 0); })
-        .def("entry", [](Handle& d, bool left_to_right) { return d.call(lptbus_lcd_entry, left_to_right ? 1 : 0); })
-        .def("autoscroll", [](Handle& d, bool on) { return d.call(lptbus_lcd_autoscroll, on ? 1 : 0); })
-        .def("backlight", [](Handle& d, bool on) { return d.call(lptbus_lcd_backlight, on ? 1 : 0); })
+        .def("cursor", [](Handle& d, bool on) { return d.call(lptbus_bus_lcd_cursor, on ? 1 : 0); })
+        .def("blink", [](Handle& d, bool on) { return d.call(lptbus_bus_lcd_blink, on ? 1 : 0); })
+        .def("display", [](Handle& d, bool on) { return d.call(lptbus_bus_lcd_display, on ? 1 : 0); })
+        .def("scroll", [](Handle& d, bool right) { return d.call(lptbus_bus_lcd_scroll, right ? 1 : 0); })
+        .def("entry", [](Handle& d, bool left_to_right) { return d.call(lptbus_bus_lcd_entry, left_to_right ? 1 : 0); })
+        .def("autoscroll", [](Handle& d, bool on) { return d.call(lptbus_bus_lcd_autoscroll, on ? 1 : 0); })
+        .def("backlight", [](Handle& d, bool on) { return d.call(lptbus_bus_lcd_backlight, on ? 1 : 0); })
         .def("define_char", &Handle::define_char)
-        .def("address", [](Handle& d) { return d.call(lptbus_lcd_address); });
+        .def("address", [](Handle& d) { return d.call(lptbus_bus_lcd_address); });
 }
 
 }  // namespace lptbus::python

@@ -27,38 +27,43 @@ GuardedServices& of(void* self) { return *static_cast<GuardedServices*>(self); }
 
 }  // namespace
 
+GuardedServices::GuardedServices(lptbus_bus bus) : bus_(bus) {}
+
 GuardedServices& GuardedServices::instance()
 {
     static GuardedServices services;
     return services;
 }
 
-GuardedServices::Call::Call(Outcome& outcome)
+GuardedServices::Call::Call(GuardedServices& services, Outcome& outcome) : services_(services)
 {
-    auto& services = instance();
-    services.outcome_ = &outcome;
-    services.interrupted_ = false;
+    services_.outcome_ = &outcome;
+    services_.interrupted_ = false;
 }
 
 GuardedServices::Call::~Call()
 {
-    auto& services = instance();
-    services.outcome_ = nullptr;
-    if (!services.interrupted_) return;
+    services_.outcome_ = nullptr;
+    if (!services_.interrupted_) return;
     // The operation ran out against lines that only looked released: its
     // STOP may have met a clock a slave still held low, and the bus stays in
     // the transaction. A STOP with the lines read as they are closes it, so
     // that the next transaction starts with a START, not a repeated one.
-    services.interrupted_ = false;
-    iic_stop();
+    services_.interrupted_ = false;
+    (void)lptbus_bus_stop(services_.bus_);
 }
 
 void GuardedServices::wrap(const lptbus_platform& below, bool keep_console)
 {
     if (below_.empty()) lptbus_get_platform(&outside_);
-    below_.push_back({below, keep_console});
-    const lptbus_platform guarded{this, port_read, port_write, sleep_ms, console_write};
+    const lptbus_platform guarded = in_front_of(below, keep_console);
     lptbus_set_platform(&guarded);
+}
+
+lptbus_platform GuardedServices::in_front_of(const lptbus_platform& below, bool keep_console)
+{
+    below_.push_back({below, keep_console});
+    return {this, port_read, port_write, sleep_ms, console_write};
 }
 
 void GuardedServices::unwrap()

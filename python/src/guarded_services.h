@@ -30,29 +30,48 @@ public:
         pybind11::object raised_traceback;
     };
 
-    // Marks one library call: interruption and console text start afresh and
-    // end up in the outcome. Runs with the library's lock held.
+    // Marks one library call on the guarded bus: interruption and console
+    // text start afresh and end up in the outcome. Runs with the bus's lock
+    // held.
     class Call {
     public:
-        explicit Call(Outcome& outcome);
+        Call(GuardedServices& services, Outcome& outcome);
         ~Call();
         Call(const Call&) = delete;
         Call& operator=(const Call&) = delete;
+
+    private:
+        GuardedServices& services_;
     };
 
+    // The services of a bus: the default bus's (instance()), or a bus of
+    // its own (lptbus_bus), in front of whatever its port is.
+    explicit GuardedServices(lptbus_bus bus = LPTBUS_DEFAULT_BUS);
+    GuardedServices(const GuardedServices&) = delete;
+    GuardedServices& operator=(const GuardedServices&) = delete;
+
+    // The default bus's.
     static GuardedServices& instance();
 
-    // Puts these services in front of `below` and installs them; unwrap()
-    // takes the latest away again and puts back what was installed before
-    // the first wrap(). keep_console: also hand the console text down (a
-    // bench records it; a real port's built-in service would print it twice).
+    // Puts these services in front of `below` and installs them on the
+    // default bus; unwrap() takes the latest away again and puts back what
+    // was installed before the first wrap(). keep_console: also hand the
+    // console text down (a bench records it; a real port's built-in service
+    // would print it twice).
     void wrap(const lptbus_platform& below, bool keep_console);
     void unwrap();
     bool wrapping() const { return !below_.empty(); }
 
+    // The same for a bus of its own, which is opened on what this returns:
+    // these services in front of `below`, not installed anywhere.
+    lptbus_platform in_front_of(const lptbus_platform& below, bool keep_console);
+    // The bus they guard, once it is open: an interrupted call ends with its STOP.
+    void set_bus(lptbus_bus bus) { bus_ = bus; }
+
     // The thread whose signals are checked (threading.main_thread().ident):
     // Python runs signal handlers only there.
     void set_main_thread(unsigned long ident) { main_thread_ = ident; }
+    unsigned long main_thread() const { return main_thread_; }
 
 private:
     struct Layer {
@@ -68,6 +87,7 @@ private:
     const lptbus_platform& below() const { return below_.back().services; }
     void check_signals();
 
+    lptbus_bus bus_;
     lptbus_platform outside_{};  // installed before the first wrap()
     std::vector<Layer> below_;
     unsigned long main_thread_ = 0;

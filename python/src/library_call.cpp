@@ -24,6 +24,16 @@ TurnLock& library_lock()
     return lock;
 }
 
+namespace {
+
+TurnLock* attached = nullptr;  // guarded by library_lock()
+
+}  // namespace
+
+void set_attached_bench_lock(TurnLock* lock) { attached = lock; }
+
+TurnLock* attached_bench_lock() { return attached; }
+
 void finish_call(GuardedServices::Outcome outcome)
 {
     if (!outcome.console.empty()) {

@@ -11,7 +11,8 @@ namespace steps {
 
 using namespace timing;
 
-Result start(Lines &lines)
+template <typename AnyLines>
+Result start(AnyLines &lines)
 {
     // Idle (both lines released), or SCL held low by us inside a transaction.
     lines.release_sda();  // SDA high before SCL rises: its fall is then a START
@@ -23,7 +24,8 @@ Result start(Lines &lines)
     return status != kSclNotReadBack && (status & port::kStatusSdaLow) != 0 ? Result::SdaHeld : made;
 }
 
-Result start_condition(Lines &lines)
+template <typename AnyLines>
+Result start_condition(AnyLines &lines)
 {
     // SCL and SDA high.
     lines.wait(kSetupStart);
@@ -34,7 +36,8 @@ Result start_condition(Lines &lines)
     return Result::Ok;
 }
 
-Result stop(Lines &lines)
+template <typename AnyLines>
+Result stop(AnyLines &lines)
 {
     // SCL held low by us after a byte, or both lines released when idle.
     lines.pull_sda_low();
@@ -46,7 +49,8 @@ Result stop(Lines &lines)
     return Result::Ok;
 }
 
-Result send_byte(Lines &lines, int byte)
+template <typename AnyLines>
+Result send_byte(AnyLines &lines, int byte)
 {
     // SCL held low by us, after a START or a byte.
     lines.port().write_control(port::kControlByteOut);  // INIT: the adapter's drivers on
@@ -67,7 +71,8 @@ Result send_byte(Lines &lines, int byte)
     return acknowledged ? Result::Ok : Result::Nack;
 }
 
-Received read_byte(Lines &lines, bool acknowledge)
+template <typename AnyLines>
+Received read_byte(AnyLines &lines, bool acknowledge)
 {
     // SCL held low by us, after the address byte or a byte read.
     lines.release_sda();  // the slave drives the data bits
@@ -90,52 +95,58 @@ Received read_byte(Lines &lines, bool acknowledge)
     return {Result::Ok, value};
 }
 
+template Result start(Lines &);
+template Result start(UnpacedLines &);
+template Result start_condition(Lines &);
+template Result start_condition(UnpacedLines &);
+template Result stop(Lines &);
+template Result stop(UnpacedLines &);
+template Result send_byte(Lines &, int);
+template Result send_byte(UnpacedLines &, int);
+template Received read_byte(Lines &, bool);
+template Received read_byte(UnpacedLines &, bool);
+
 }  // namespace steps
 
-Result start()
+Result start(Master &master)
 {
-    auto lines = open_lines();
-    return lines ? steps::start(*lines) : Result::NoPort;
+    return on_lines(master, Result::NoPort, [](auto &lines) { return steps::start(lines); });
 }
 
-Result begin()
+Result begin(Master &master)
 {
-    auto lines = open_lines();
-    return lines ? steps::begin(*lines) : Result::NoPort;
+    return on_lines(master, Result::NoPort, [](auto &lines) { return steps::begin(lines); });
 }
 
-Result stop()
+Result stop(Master &master)
 {
-    auto lines = open_lines();
-    return lines ? steps::stop(*lines) : Result::NoPort;
+    return on_lines(master, Result::NoPort, [](auto &lines) { return steps::stop(lines); });
 }
 
-Result release()
+Result release(Master &master)
 {
-    auto lines = open_lines();
-    if (!lines) return Result::NoPort;
-    lines->release_sda();
-    lines->release_scl();
-    lines->wait(timing::kBusFree);
-    return Result::Ok;
+    return on_lines(master, Result::NoPort, [](auto &lines) {
+        lines.release_sda();
+        lines.release_scl();
+        lines.wait(timing::kBusFree);
+        return Result::Ok;
+    });
 }
 
-Result send_byte(int byte)
+Result send_byte(Master &master, int byte)
 {
-    auto lines = open_lines();
-    return lines ? steps::send_byte(*lines, byte) : Result::NoPort;
+    return on_lines(master, Result::NoPort, [byte](auto &lines) { return steps::send_byte(lines, byte); });
 }
 
-Received read_byte(bool acknowledge)
+Received read_byte(Master &master, bool acknowledge)
 {
-    auto lines = open_lines();
-    return lines ? steps::read_byte(*lines, acknowledge) : Received{Result::NoPort, 0};
+    return on_lines(master, Received{Result::NoPort, 0},
+                    [acknowledge](auto &lines) { return steps::read_byte(lines, acknowledge); });
 }
 
-bool sda_held_low()
+bool sda_held_low(Master &master)
 {
-    auto lines = open_lines();
-    return lines && !lines->sda_is_high();
+    return on_lines(master, false, [](auto &lines) { return !lines.sda_is_high(); });
 }
 
 }  // namespace lptbus::i2c

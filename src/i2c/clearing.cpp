@@ -5,7 +5,8 @@
 
 namespace lptbus::i2c::steps {
 
-void clock_out(Lines &lines, lptbus_i2c_recovery &found)
+template <typename AnyLines>
+void clock_out(AnyLines &lines, lptbus_i2c_recovery &found)
 {
     while (found.released == 0 && found.clocks < LPTBUS_RECOVERY_CLOCKS) {
         ++found.clocks;
@@ -34,7 +35,8 @@ void clock_out(Lines &lines, lptbus_i2c_recovery &found)
     found.state = lines.sda_is_high() ? LPTBUS_BUS_FREED : LPTBUS_BUS_SDA_HELD;
 }
 
-Result begin(Lines &lines)
+template <typename AnyLines>
+Result begin(AnyLines &lines)
 {
     // Idle, as far as we know: SDA released before SCL, as for any START.
     lines.release_sda();
@@ -53,5 +55,10 @@ Result begin(Lines &lines)
     // SCL and SDA high: the bus is free.
     return start_condition(lines);
 }
+
+template void clock_out(Lines &, lptbus_i2c_recovery &);
+template void clock_out(UnpacedLines &, lptbus_i2c_recovery &);
+template Result begin(Lines &);
+template Result begin(UnpacedLines &);
 
 }  // namespace lptbus::i2c::steps

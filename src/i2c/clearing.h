@@ -14,9 +14,11 @@ namespace lptbus::i2c::steps {
 // Expects SCL high, SDA released but read low. Pulses SCL until SDA reads
 // high, at most LPTBUS_RECOVERY_CLOCKS times, then makes a STOP; fills the
 // state, clocks and released of `found`. Leaves both lines released.
-void clock_out(Lines &lines, lptbus_i2c_recovery &found);
+template <typename AnyLines>
+void clock_out(AnyLines &lines, lptbus_i2c_recovery &found);
 
 // i2c::begin on lines already taken.
-Result begin(Lines &lines);
+template <typename AnyLines>
+Result begin(AnyLines &lines);
 
 }  // namespace lptbus::i2c::steps

@@ -14,19 +14,19 @@ namespace {
 // Whether the adapter's loop-back follows a set and a clear on this port: the
 // adapter is there even when its SDA reads low, which is what made init_iic
 // turn it down.
-bool adapter_answers(int base)
+bool adapter_answers(port::Port &bus, int base)
 {
-    const lptbus_port_report seen = port::report(base);
+    const lptbus_port_report seen = port::report(bus, base);
     return seen.loopback_set != 0 && seen.loopback_clear != 0;
 }
 
 // The open port; while none is open, the first of the selector's ports whose
 // adapter answers.
-std::optional<int> port_to_recover(int selector)
+std::optional<int> port_to_recover(port::Port &bus, int selector)
 {
-    if (port::port_is_open()) return port::port_base;
+    if (bus.is_open()) return bus.base;
     for (const int candidate : port::candidates(selector)) {
-        if (adapter_answers(candidate)) return candidate;
+        if (adapter_answers(bus, candidate)) return candidate;
     }
     return std::nullopt;
 }
@@ -57,17 +57,19 @@ int status_of(const lptbus_i2c_recovery &found)
 
 }  // namespace
 
-int recover(int selector, lptbus_i2c_recovery *result)
+int recover(Master &master, int selector, lptbus_i2c_recovery *result)
 {
     lptbus_i2c_recovery found{0, LPTBUS_BUS_FREE, 0, 0};
     int status = LPTBUS_ERROR_NO_DEVICE;
-    if (const std::optional<int> base = port_to_recover(selector)) {
-        Lines lines{port::Registers(*base)};
-        found = recover_on(lines);
+    if (const std::optional<int> base = port_to_recover(master.port, selector)) {
+        {
+            Lines lines(master, port::Registers(master.port, *base));
+            found = recover_on(lines);
+        }
         status = status_of(found);
         // A port whose status never shows SCL high may have lost its
         // adapter (unplugged since it was opened): the loop-back tells.
-        if (found.state == LPTBUS_BUS_SCL_HELD && !adapter_answers(*base)) {
+        if (found.state == LPTBUS_BUS_SCL_HELD && !adapter_answers(master.port, *base)) {
             found = {0, LPTBUS_BUS_FREE, 0, 0};
             status = LPTBUS_ERROR_NO_DEVICE;
         }

@@ -24,7 +24,8 @@ constexpr int kSclNotReadBack = -2;
 // status byte that found it high, or kSclHeldLow when a slave kept it low
 // past the bound. With clock stretching not honoured nothing is read:
 // kSclNotReadBack, and the clock is taken to be high.
-[[nodiscard]] inline int raise_scl(Lines &lines)
+template <typename AnyLines>
+[[nodiscard]] int raise_scl(AnyLines &lines)
 {
     lines.release_scl();
     lines.wait(timing::kHigh);
@@ -36,11 +37,17 @@ constexpr int kSclNotReadBack = -2;
     return kSclHeldLow;
 }
 
-Result start(Lines &lines);
+// The steps of the four bus operations (i2c/bus.h), on Lines or UnpacedLines.
+template <typename AnyLines>
+Result start(AnyLines &lines);
 // The START itself, on a bus whose lines both read high.
-Result start_condition(Lines &lines);
-Result stop(Lines &lines);
-Result send_byte(Lines &lines, int byte);
-Received read_byte(Lines &lines, bool acknowledge);
+template <typename AnyLines>
+Result start_condition(AnyLines &lines);
+template <typename AnyLines>
+Result stop(AnyLines &lines);
+template <typename AnyLines>
+Result send_byte(AnyLines &lines, int byte);
+template <typename AnyLines>
+Received read_byte(AnyLines &lines, bool acknowledge);
 
 }  // namespace lptbus::i2c::steps

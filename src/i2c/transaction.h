@@ -14,8 +14,9 @@ namespace lptbus::i2c {
 
 class Transaction {
 public:
-    // Takes the open port's lines; every step returns NoPort when none is open.
-    Transaction() : lines_(open_lines()) {}
+    // Takes the master's open port's lines; every step returns NoPort when
+    // none is open.
+    explicit Transaction(Master &master) : lines_(open_lines(master)) {}
 
     // START and the address byte: the 7-bit address and the direction bit.
     // The first START looks at the bus and frees it (i2c::begin); later ones

@@ -4,9 +4,6 @@
 
 #include "i2c/address_byte.h"
 #include "i2c/bus.h"
-#include "platform/clock.h"
-#include "platform/platform.h"
-#include "port/port_state.h"
 
 namespace lptbus::i2c {
 namespace {
@@ -49,29 +46,31 @@ struct Outcome {
 // Expects the bus idle for the first message, SCL held low by us (after a
 // byte of the message before) for the others; leaves SCL low after the last
 // byte.
-Outcome send_message(const lptbus_i2c_msg &message, bool first)
+Outcome send_message(Master &master, const lptbus_i2c_msg &message, bool first)
 {
-    if (const Result result = first ? begin() : start(); result != Result::Ok) return {status_of(result, LPTBUS_OK)};
-    if (const Result result = send_byte(address_byte(message.addr, reads(message))); result != Result::Ok) {
+    if (const Result result = first ? begin(master) : start(master); result != Result::Ok) {
+        return {status_of(result, LPTBUS_OK)};
+    }
+    if (const Result result = send_byte(master, address_byte(message.addr, reads(message))); result != Result::Ok) {
         return {status_of(result, LPTBUS_ERROR_NACK_ADDRESS)};
     }
-    if (reads(message) && message.len == 0 && sda_held_low()) {
+    if (reads(message) && message.len == 0 && sda_held_low(master)) {
         // A quick read of a device whose first bit is 0: the slave is sending
         // and holds SDA low, so neither a STOP nor a repeated START could be
         // made. Its byte is clocked out and refused, as the last byte of any
         // read is.
-        const Received rest = read_byte(false);
+        const Received rest = read_byte(master, false);
         if (rest.result != Result::Ok) return {status_of(rest.result, LPTBUS_OK), 0};
     }
     for (int index = 0; index < message.len; ++index) {
         Result result;
         if (reads(message)) {
             const bool more = index + 1 < message.len;  // NACK on the last byte lets the slave go
-            const Received received = read_byte(more);
+            const Received received = read_byte(master, more);
             message.buf[index] = static_cast<unsigned char>(received.byte);
             result = received.result;
         } else {
-            result = send_byte(message.buf[index]);
+            result = send_byte(master, message.buf[index]);
         }
         if (result != Result::Ok) return {status_of(result, LPTBUS_ERROR_NACK_DATA), index};
     }
@@ -92,7 +91,7 @@ int status_of(Result result, int nack_code)
     return LPTBUS_OK;
 }
 
-int transfer(const lptbus_i2c_msg *messages, int count, lptbus_i2c_result *where)
+int transfer(Master &master, const lptbus_i2c_msg *messages, int count, lptbus_i2c_result *where)
 {
     lptbus_i2c_result result{LPTBUS_OK, 0, kAddressByte};
     if (count < 0 || (count > 0 && messages == nullptr)) {
@@ -100,11 +99,11 @@ int transfer(const lptbus_i2c_msg *messages, int count, lptbus_i2c_result *where
     } else if (const int unsendable = first_unsendable(messages, count); unsendable < count) {
         result.status = LPTBUS_ERROR_ARGUMENT;
         result.message = unsendable;
-    } else if (!port::port_is_open()) {
+    } else if (!master.port.is_open()) {
         result.status = LPTBUS_ERROR_NOT_OPEN;
     } else {
         for (; result.message < count; ++result.message) {
-            const Outcome outcome = send_message(messages[result.message], result.message == 0);
+            const Outcome outcome = send_message(master, messages[result.message], result.message == 0);
             if (outcome.status != LPTBUS_OK) {
                 result.status = outcome.status;
                 result.byte = outcome.byte;
@@ -113,8 +112,8 @@ int transfer(const lptbus_i2c_msg *messages, int count, lptbus_i2c_result *where
         }
         // One STOP ends the transaction, failed or not. After a clock timeout
         // it is tried all the same: a slave that has let go meanwhile sees it.
-        if (count > 0 && stop() == Result::ClockTimeout) {
-            release();
+        if (count > 0 && stop(master) == Result::ClockTimeout) {
+            release(master);
             if (result.status == LPTBUS_OK) result.status = LPTBUS_ERROR_TIMEOUT;
         }
     }
@@ -122,17 +121,19 @@ int transfer(const lptbus_i2c_msg *messages, int count, lptbus_i2c_result *where
     return result.status;
 }
 
-int transfer_polled(const lptbus_i2c_msg *messages, int count, lptbus_i2c_result *where, int timeout_ms)
+int transfer_polled(Master &master, const lptbus_i2c_msg *messages, int count, lptbus_i2c_result *where,
+                    int timeout_ms)
 {
+    const platform::Services &services = master.port.services;
     const std::uint64_t deadline =
-        platform::now_ns() + static_cast<std::uint64_t>(timeout_ms > 0 ? timeout_ms : 0) * kNsPerMs;
+        services.now_ns() + static_cast<std::uint64_t>(timeout_ms > 0 ? timeout_ms : 0) * kNsPerMs;
     lptbus_i2c_result result{};
     for (int tries = 1;; ++tries) {
-        transfer(messages, count, &result);
+        transfer(master, messages, count, &result);
         const bool busy = result.status == LPTBUS_ERROR_NACK_ADDRESS && result.message == 0;
         // The try count bounds the polling under a clock that does not move.
-        if (!busy || tries > timeout_ms || platform::now_ns() >= deadline) break;
-        platform::sleep_ms(kPollIntervalMs);
+        if (!busy || tries > timeout_ms || services.now_ns() >= deadline) break;
+        services.sleep_ms(kPollIntervalMs);
     }
     if (where != nullptr) *where = result;
     return result.status;

@@ -19,10 +19,11 @@ int status_of(Result result, int nack_code);
 // Checks the list, then sends it as one transaction; fills `where` (which
 // may be null). Returns LPTBUS_OK or one of the LPTBUS_ERROR_ codes the
 // public header lists for lptbus_i2c_transfer.
-int transfer(const lptbus_i2c_msg *messages, int count, lptbus_i2c_result *where);
+int transfer(Master &master, const lptbus_i2c_msg *messages, int count, lptbus_i2c_result *where);
 
 // transfer(), tried again while the first message's address goes unanswered,
 // as lptbus_i2c_transfer_polled describes.
-int transfer_polled(const lptbus_i2c_msg *messages, int count, lptbus_i2c_result *where, int timeout_ms);
+int transfer_polled(Master &master, const lptbus_i2c_msg *messages, int count, lptbus_i2c_result *where,
+                    int timeout_ms);
 
 }  // namespace lptbus::i2c

@@ -4,13 +4,9 @@
 #include <cstring>
 
 #include "lcd/execution.h"
-#include "lcd/instructions.h"
+#include "lcd/geometry.h"
 #include "lcd/layout.h"
-#include "lcd/link.h"
-#include "lcd/pins.h"
-#include "lptbus.h"
-#include "pcf8574/transfers.h"
-#include "platform/platform.h"
+#include "lcd/protocol.h"
 
 namespace lptbus::lcd {
 namespace {
@@ -19,115 +15,113 @@ constexpr int kRegisterInstruction = 0;
 constexpr int kRegisterData = 1;
 
 constexpr auto kVisibleColumns = static_cast<std::size_t>(kClassicGlass.columns);  // one row
-constexpr int kStringCapacity = static_cast<int>(sizeof lcd_STRING) - 1;  // room for the terminator
+constexpr int kTextCapacity = kClassicTextSize - 1;  // room for the terminator
 
-// Power-up waits of the HD44780's reset-by-instruction sequence.
-using execution::kPowerUpMs;
-constexpr int kAfterFirstFunctionSetMs = execution::kFirstResyncMs;
+// The classic sequence sleeps after each reset half but the last: 5 ms after
+// the first (the datasheet's 4.1 ms), and gives up its time slice after the
+// next two.
 constexpr int kYield = 0;
+constexpr std::array<int, protocol::kResetHalves.size() - 1> kResetSleepsMs = {execution::kFirstResyncMs, kYield,
+                                                                               kYield};
 
 // A byte crosses as two halves, high first, after the display reports ready.
-int transfer_byte(int register_select, int value)
+int transfer_byte(Link &link, int register_select, int value)
 {
-    if (lcd_busy() != 0) return 0;
-    lcd_send_nibble(register_select, value >> kDataShift);
-    return lcd_send_nibble(register_select, value & kNibbleMask);
+    if (link.busy() != 0) return 0;
+    link.send_nibble(register_select, protocol::high_half(value));
+    return link.send_nibble(register_select, protocol::low_half(value));
 }
 
-int set_ddram_address(int address)
+int set_ddram_address(Link &link, int address)
 {
-    return write_instruction(static_cast<int>(static_cast<unsigned>(kSetDdramAddress) +
-                                              static_cast<unsigned>(address)));
+    return write_instruction(link, protocol::set_ddram_address(address));
 }
 
 }  // namespace
 
-int write_instruction(int instruction)
+int write_instruction(Link &link, int instruction)
 {
-    return transfer_byte(kRegisterInstruction, instruction);
+    return transfer_byte(link, kRegisterInstruction, instruction);
 }
 
-int write_character(int code)
+int write_character(Link &link, int code)
 {
-    return transfer_byte(kRegisterData, code);
+    return transfer_byte(link, kRegisterData, code);
 }
 
-void initialise()
+void initialise(Link &link)
 {
-    using platform::sleep_ms;
+    const platform::Services &services = link.master().port.services;
+    Classic &display = link.display();
     // The flag goes up first, so every byte of the sequence keeps the light on.
-    lcd_BACKLIGHT = 1;
-    pcf8574::write(lcd_pcf_address, kBacklightOnly);
-    sleep_ms(kPowerUpMs);
-    lcd_send_nibble(kRegisterInstruction, kFunctionSet8BitHalf);
-    sleep_ms(kAfterFirstFunctionSetMs);
-    lcd_send_nibble(kRegisterInstruction, kFunctionSet8BitHalf);
-    sleep_ms(kYield);
-    lcd_send_nibble(kRegisterInstruction, kFunctionSet8BitHalf);
-    sleep_ms(kYield);
-    lcd_send_nibble(kRegisterInstruction, kFunctionSet4BitHalf);
+    *display.backlight = 1;
+    link.put(kBacklightOnly);
+    services.sleep_ms(execution::kPowerUpMs);
+    for (std::size_t i = 0; i < protocol::kResetHalves.size(); ++i) {
+        link.send_nibble(kRegisterInstruction, protocol::kResetHalves[i].half);
+        if (i < kResetSleepsMs.size()) services.sleep_ms(kResetSleepsMs[i]);
+    }
     // From here on every byte crosses as two halves.
-    write_instruction(kFunctionSet4Bit2Lines);
-    write_instruction(kDisplayOff);
-    write_instruction(kClearDisplay);
-    write_instruction(kReturnHome);
-    write_instruction(kEntryModeIncrement);
-    write_instruction(kDisplayOnCursorOn);
-    lcd_ADRESS = 0;
-    lcd_BACKLIGHT = 1;
-    lcd_address = 0;
+    write_instruction(link, kFunctionSet4Bit2Lines);
+    write_instruction(link, kDisplayOff);
+    write_instruction(link, kClearDisplay);
+    write_instruction(link, kReturnHome);
+    write_instruction(link, kEntryModeIncrement);
+    write_instruction(link, kDisplayOnCursorOn);
+    *display.adress = 0;
+    *display.backlight = 1;
+    display.address_counter = 0;
 }
 
-int read_character(int *code, int address)
+int read_character(Link &link, int *code, int address)
 {
-    const int result = set_ddram_address(address);
-    if (lcd_busy() == 0) {
-        const int high = lcd_receive_nibble(kRegisterData);
-        const int low = lcd_receive_nibble(kRegisterData);
-        if (code != nullptr) *code = high | (low >> kDataShift);
+    const int result = set_ddram_address(link, address);
+    if (link.busy() == 0) {
+        const int high = link.receive_nibble(kRegisterData);
+        const int low = link.receive_nibble(kRegisterData);
+        if (code != nullptr) *code = high | (low >> protocol::kHalfBits);
     }
     return result;
 }
 
-int write_text(const char *text)
+int write_text(Link &link, const char *text)
 {
     if (text == nullptr) return 1;
     const std::size_t length = std::min(std::strlen(text), kVisibleColumns);
     for (std::size_t i = 0; i < length; ++i) {
-        write_character(static_cast<signed char>(text[i]));
+        write_character(link, static_cast<signed char>(text[i]));
     }
     return 1;
 }
 
-int read_text(int count, int address, char *destination)
+int read_text(Link &link, int count, int address, char *destination)
 {
-    const int characters = std::min(count, kStringCapacity);
+    char *const text = link.display().text;
+    const int characters = std::min(count, kTextCapacity);
     // A position whose read is skipped keeps the value before it; the first
     // position starts from 0.
     int character = 0;
     int i = 0;
     while (i < characters) {
-        read_character(&character, static_cast<int>(static_cast<unsigned>(address) +
-                                                    static_cast<unsigned>(i)));
-        lcd_STRING[i] = static_cast<char>(character);
+        read_character(link, &character, static_cast<int>(static_cast<unsigned>(address) + static_cast<unsigned>(i)));
+        text[i] = static_cast<char>(character);
         ++i;
-        set_ddram_address(static_cast<int>(static_cast<unsigned>(address) +
-                                           static_cast<unsigned>(i)));
+        set_ddram_address(link, static_cast<int>(static_cast<unsigned>(address) + static_cast<unsigned>(i)));
     }
-    lcd_STRING[i] = '\0';
-    if (destination != nullptr) std::strcpy(destination, lcd_STRING);
+    text[i] = '\0';
+    if (destination != nullptr) std::strcpy(destination, text);
     return 1;
 }
 
-int switch_backlight(int on)
+int switch_backlight(Link &link, int on)
 {
-    lcd_BACKLIGHT = on;
-    return pcf8574::write(lcd_pcf_address, on != 0 ? kBacklightOnly : kAllPinsLow) == i2c::Result::Ok ? 1 : 0;
+    *link.display().backlight = on;
+    return link.put(on != 0 ? kBacklightOnly : kAllPinsLow) == i2c::Result::Ok ? 1 : 0;
 }
 
-int address_counter()
+int address_counter(Link &link)
 {
-    return lcd_busy() != 0 ? -1 : lcd_address;
+    return link.busy() != 0 ? -1 : link.display().address_counter;
 }
 
 }  // namespace lptbus::lcd

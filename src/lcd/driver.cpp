@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 #include "lcd/execution.h"
@@ -9,7 +10,6 @@
 #include "lcd/layout.h"
 #include "lcd/stream.h"
 #include "lcd/text.h"
-#include "platform/platform.h"
 
 namespace lptbus::lcd::driver {
 namespace {
@@ -17,7 +17,6 @@ namespace {
 using namespace execution;
 
 constexpr int kUnknownPins = -1;
-constexpr int kAddressCounterBits = 0x7F;
 constexpr int kDisplayAsInitialised = kDisplayControl | kDisplayOnBit;
 constexpr int kEntryAsInitialised = kEntryModeSet | kEntryIncrement;
 
@@ -39,10 +38,10 @@ int cell_address(const lptbus_lcd &lcd, int row, int column)
     return (*row_starts(lcd.columns, lcd.rows))[static_cast<std::size_t>(row)] + column;
 }
 
-int one_instruction(lptbus_lcd *lcd, int byte, std::uint64_t execution_ns)
+int one_instruction(i2c::Master &master, lptbus_lcd *lcd, int byte, std::uint64_t execution_ns)
 {
     if (!set_up(lcd)) return LPTBUS_ERROR_ARGUMENT;
-    Stream stream(*lcd);
+    Stream stream(master, *lcd);
     stream.instruction(byte, execution_ns);
     return stream.finish();
 }
@@ -75,7 +74,7 @@ int setup(lptbus_lcd *lcd, int address, const lptbus_lcd_pins *pins, int columns
 // The reset by instruction: three 8-bit function sets bring the display to
 // 8-bit mode from any state, 4-bit mode included (where they land as the
 // halves of one or two bytes), then the 4-bit switch.
-int initialise(lptbus_lcd *lcd)
+int initialise(i2c::Master &master, lptbus_lcd *lcd)
 {
     if (!set_up(lcd)) return LPTBUS_ERROR_ARGUMENT;
     lcd->backlight = 1;
@@ -84,24 +83,25 @@ int initialise(lptbus_lcd *lcd)
     lcd->display_control = kDisplayAsInitialised;
     lcd->entry_mode = kEntryAsInitialised;
     {
-        Stream stream(*lcd);
+        Stream stream(master, *lcd);
         stream.pins_only();
         if (const int result = stream.finish(); result != LPTBUS_OK) return result;
     }
-    platform::sleep_ms(kPowerUpMs);
+    master.port.services.sleep_ms(kPowerUpMs);
+    // The first half alone, then the datasheet's sleep; the rest in one
+    // stream. From 4-bit mode with half a byte pending, the first half
+    // completed that byte and the next two make one function set.
+    const protocol::ResetHalf &first = protocol::kResetHalves.front();
     {
-        Stream stream(*lcd);
-        stream.half(kFunctionSet8BitHalf, kFirstResyncNs);
+        Stream stream(master, *lcd);
+        stream.half(first.half, first.execution_ns);
         if (const int result = stream.finish(); result != LPTBUS_OK) return result;
     }
-    platform::sleep_ms(kFirstResyncMs);
-    Stream stream(*lcd);
-    stream.half(kFunctionSet8BitHalf, kSecondResyncNs);
-    // From 4-bit mode with half a byte pending, the first half completed
-    // that byte and these two make one function set: it may be the second
-    // instruction since power-on, which takes the long wait.
-    stream.half(kFunctionSet8BitHalf, kSecondResyncNs);
-    stream.half(kFunctionSet4BitHalf, kInstructionNs);
+    master.port.services.sleep_ms(kFirstResyncMs);
+    Stream stream(master, *lcd);
+    for (const protocol::ResetHalf &next : std::span(protocol::kResetHalves).subspan(1)) {
+        stream.half(next.half, next.execution_ns);
+    }
     stream.instruction(kFunctionSet4Bit | (lcd->rows > 1 ? kTwoLinesBit : 0), kInstructionNs);
     stream.instruction(kDisplayOff, kInstructionNs);
     stream.instruction(kClearDisplay, kClearHomeNs);
@@ -110,29 +110,29 @@ int initialise(lptbus_lcd *lcd)
     return stream.finish();
 }
 
-int clear(lptbus_lcd *lcd)
+int clear(i2c::Master &master, lptbus_lcd *lcd)
 {
-    return one_instruction(lcd, kClearDisplay, kClearHomeNs);
+    return one_instruction(master, lcd, kClearDisplay, kClearHomeNs);
 }
 
-int home(lptbus_lcd *lcd)
+int home(i2c::Master &master, lptbus_lcd *lcd)
 {
-    return one_instruction(lcd, kReturnHome, kClearHomeNs);
+    return one_instruction(master, lcd, kReturnHome, kClearHomeNs);
 }
 
-int set_cursor(lptbus_lcd *lcd, int row, int column)
+int set_cursor(i2c::Master &master, lptbus_lcd *lcd, int row, int column)
 {
     if (!set_up(lcd)) return LPTBUS_ERROR_ARGUMENT;
     const int address = cell_address(*lcd, row, column);
     if (address < 0) return LPTBUS_ERROR_ARGUMENT;
-    return one_instruction(lcd, kSetDdramAddress | address, kInstructionNs);
+    return one_instruction(master, lcd, kSetDdramAddress | address, kInstructionNs);
 }
 
-int write(lptbus_lcd *lcd, const char *bytes, int length)
+int write(i2c::Master &master, lptbus_lcd *lcd, const char *bytes, int length)
 {
     if (!set_up(lcd) || length < 0 || (bytes == nullptr && length > 0)) return LPTBUS_ERROR_ARGUMENT;
     if (length == 0) return LPTBUS_OK;
-    Stream stream(*lcd);
+    Stream stream(master, *lcd);
     characters(stream, bytes, length);
     return stream.finish();
 }
@@ -144,7 +144,7 @@ int set_rom(lptbus_lcd *lcd, int rom)
     return LPTBUS_OK;
 }
 
-int write_text(lptbus_lcd *lcd, int row, int column, const char *text, int length, int *replaced)
+int write_text(i2c::Master &master, lptbus_lcd *lcd, int row, int column, const char *text, int length, int *replaced)
 {
     if (replaced != nullptr) *replaced = 0;
     if (text != nullptr && length == kUpToTerminator) length = static_cast<int>(std::strlen(text));
@@ -152,7 +152,7 @@ int write_text(lptbus_lcd *lcd, int row, int column, const char *text, int lengt
     const int address = row == kAtCursor ? kAtCursor : cell_address(*lcd, row, column);
     if (row != kAtCursor && address < 0) return LPTBUS_ERROR_ARGUMENT;
     if (row == kAtCursor && length == 0) return LPTBUS_OK;
-    Stream stream(*lcd);
+    Stream stream(master, *lcd);
     if (address != kAtCursor) stream.instruction(kSetDdramAddress | address, kInstructionNs);
     std::string_view rest(text == nullptr ? "" : text, static_cast<std::size_t>(length));
     int count = 0;
@@ -166,52 +166,52 @@ int write_text(lptbus_lcd *lcd, int row, int column, const char *text, int lengt
     return stream.finish();
 }
 
-int display_control(lptbus_lcd *lcd, int bit, bool on)
+int display_control(i2c::Master &master, lptbus_lcd *lcd, int bit, bool on)
 {
     if (!set_up(lcd)) return LPTBUS_ERROR_ARGUMENT;
     lcd->display_control = on ? (lcd->display_control | bit) : (lcd->display_control & ~bit);
-    return one_instruction(lcd, lcd->display_control, kInstructionNs);
+    return one_instruction(master, lcd, lcd->display_control, kInstructionNs);
 }
 
-int scroll(lptbus_lcd *lcd, bool right)
+int scroll(i2c::Master &master, lptbus_lcd *lcd, bool right)
 {
-    return one_instruction(lcd, kShiftDisplay | (right ? kShiftRightBit : 0), kInstructionNs);
+    return one_instruction(master, lcd, kShiftDisplay | (right ? kShiftRightBit : 0), kInstructionNs);
 }
 
 // The direction and the shift share one entry mode set: each keeps the other.
-int entry_bit(lptbus_lcd *lcd, int bit, bool on)
+int entry_bit(i2c::Master &master, lptbus_lcd *lcd, int bit, bool on)
 {
     if (!set_up(lcd)) return LPTBUS_ERROR_ARGUMENT;
     lcd->entry_mode = kEntryModeSet | (on ? (lcd->entry_mode | bit) : (lcd->entry_mode & ~bit));
-    return one_instruction(lcd, lcd->entry_mode, kInstructionNs);
+    return one_instruction(master, lcd, lcd->entry_mode, kInstructionNs);
 }
 
-int entry(lptbus_lcd *lcd, bool left_to_right)
+int entry(i2c::Master &master, lptbus_lcd *lcd, bool left_to_right)
 {
-    return entry_bit(lcd, kEntryIncrement, left_to_right);
+    return entry_bit(master, lcd, kEntryIncrement, left_to_right);
 }
 
-int autoscroll(lptbus_lcd *lcd, bool on)
+int autoscroll(i2c::Master &master, lptbus_lcd *lcd, bool on)
 {
-    return entry_bit(lcd, kEntryShiftBit, on);
+    return entry_bit(master, lcd, kEntryShiftBit, on);
 }
 
-int backlight(lptbus_lcd *lcd, bool on)
+int backlight(i2c::Master &master, lptbus_lcd *lcd, bool on)
 {
     if (!set_up(lcd)) return LPTBUS_ERROR_ARGUMENT;
     lcd->backlight = on ? 1 : 0;
-    Stream stream(*lcd);
+    Stream stream(master, *lcd);
     stream.pins_only();
     return stream.finish();
 }
 
 // Writing CGRAM moves the address counter into it: the cursor's DDRAM
 // address is read first and set again afterwards.
-int define_character(lptbus_lcd *lcd, int index, const unsigned char *rows)
+int define_character(i2c::Master &master, lptbus_lcd *lcd, int index, const unsigned char *rows)
 {
     if (!set_up(lcd) || index < 0 || index >= kCustomCharacters || rows == nullptr) return LPTBUS_ERROR_ARGUMENT;
-    Stream stream(*lcd);
-    const int cursor = stream.idle_status() & kAddressCounterBits;
+    Stream stream(master, *lcd);
+    const int cursor = stream.idle_status() & protocol::kAddressCounter;
     stream.instruction(kSetCgramAddress | (index * kCgramRowsPerCharacter), kInstructionNs);
     for (int row = 0; row < kCgramRowsPerCharacter; ++row) {
         stream.write(Register::Data, rows[row] & kCgramRowDots, kRamNs);
@@ -220,7 +220,7 @@ int define_character(lptbus_lcd *lcd, int index, const unsigned char *rows)
     return stream.finish();
 }
 
-int read(lptbus_lcd *lcd, int row, int column, char *buffer, int count)
+int read(i2c::Master &master, lptbus_lcd *lcd, int row, int column, char *buffer, int count)
 {
     // The column is inside the row once cell_address has taken it, so the
     // room left cannot overflow, whatever count is.
@@ -230,21 +230,21 @@ int read(lptbus_lcd *lcd, int row, int column, char *buffer, int count)
         if (buffer != nullptr && count >= 0) buffer[0] = '\0';
         return LPTBUS_ERROR_ARGUMENT;
     }
-    Stream stream(*lcd);
+    Stream stream(master, *lcd);
     stream.instruction(kSetDdramAddress | cell_address(*lcd, row, column), kInstructionNs);
     for (int i = 0; i < count; ++i) buffer[i] = static_cast<char>(stream.read(Register::Data, kRamNs));
     buffer[count] = '\0';
     return stream.finish();
 }
 
-int read_text(lptbus_lcd *lcd, int row, int column, int count, char *text, int size)
+int read_text(i2c::Master &master, lptbus_lcd *lcd, int row, int column, int count, char *text, int size)
 {
     if (!set_up(lcd) || text == nullptr || count < 0 || cell_address(*lcd, row, column) < 0 ||
         count > lcd->columns - column || size < count * kMostBytesPerCode + 1) {
         if (text != nullptr && size >= 1) text[0] = '\0';
         return LPTBUS_ERROR_ARGUMENT;
     }
-    Stream stream(*lcd);
+    Stream stream(master, *lcd);
     stream.instruction(kSetDdramAddress | cell_address(*lcd, row, column), kInstructionNs);
     char *end = text;
     for (int i = 0; i < count; ++i) {
@@ -257,13 +257,13 @@ int read_text(lptbus_lcd *lcd, int row, int column, int count, char *text, int s
     return stream.finish();
 }
 
-int address_counter(lptbus_lcd *lcd)
+int address_counter(i2c::Master &master, lptbus_lcd *lcd)
 {
     if (!set_up(lcd)) return LPTBUS_ERROR_ARGUMENT;
-    Stream stream(*lcd);
+    Stream stream(master, *lcd);
     const int status = stream.idle_status();
     const int result = stream.finish();
-    return result != LPTBUS_OK ? result : status & kAddressCounterBits;
+    return result != LPTBUS_OK ? result : status & protocol::kAddressCounter;
 }
 
 }  // namespace lptbus::lcd::driver

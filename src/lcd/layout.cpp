@@ -1,8 +1,5 @@
 #include "lcd/layout.h"
 
-#include <bit>
-
-#include "lcd/pins.h"
 #include "pcf8574/address.h"
 
 namespace lptbus::lcd {
@@ -10,32 +7,13 @@ namespace {
 
 constexpr int kPins = 8;
 
-constexpr unsigned char pin_number(int mask)
-{
-    return static_cast<unsigned char>(std::countr_zero(static_cast<unsigned>(mask)));
-}
-
-constexpr unsigned char kFirstDataPin = pin_number(kPinsData);
-
-// The classic board's map, taken from the pins the classic functions drive.
-constexpr lptbus_lcd_pins kClassic = {
-    pin_number(kPinRegisterSelect),
-    pin_number(kPinReadWrite),
-    pin_number(kPinEnable),
-    pin_number(kPinBacklight),
-    {kFirstDataPin, kFirstDataPin + 1, kFirstDataPin + 2, kFirstDataPin + 3},
-};
-
-// The common backpack: RS, R/W and E swap places with the classic board's.
-constexpr lptbus_lcd_pins kBackpack = {0, 1, 2, 3, {4, 5, 6, 7}};
-
 }  // namespace
 
 std::optional<lptbus_lcd_pins> wiring_preset(int which)
 {
     switch (which) {
-    case LPTBUS_LCD_CLASSIC: return kClassic;
-    case LPTBUS_LCD_BACKPACK: return kBackpack;
+    case LPTBUS_LCD_CLASSIC: return wiring::kClassic;
+    case LPTBUS_LCD_BACKPACK: return wiring::kBackpack;
     default: return std::nullopt;
     }
 }
@@ -55,34 +33,6 @@ bool pins_valid(const lptbus_lcd_pins &pins)
 bool expander_address_valid(int address)
 {
     return pcf8574::kPcf8574Addresses.holds(address) || pcf8574::kPcf8574aAddresses.holds(address);
-}
-
-PinMasks::PinMasks(const lptbus_lcd_pins &pins)
-    : rs_(1 << pins.rs),
-      rw_(1 << pins.rw),
-      e_(1 << pins.e),
-      backlight_(1 << pins.backlight),
-      data_lines_{1 << pins.data[0], 1 << pins.data[1], 1 << pins.data[2], 1 << pins.data[3]},
-      data_(data_lines_[0] | data_lines_[1] | data_lines_[2] | data_lines_[3])
-{
-}
-
-int PinMasks::data_for(int nibble) const
-{
-    int pins = 0;
-    for (int bit = 0; bit < kDataLines; ++bit) {
-        if ((nibble >> bit) & 1) pins |= data_lines_[static_cast<std::size_t>(bit)];
-    }
-    return pins;
-}
-
-int PinMasks::nibble_of(int pins) const
-{
-    int nibble = 0;
-    for (int bit = 0; bit < kDataLines; ++bit) {
-        if ((pins & data_lines_[static_cast<std::size_t>(bit)]) != 0) nibble |= 1 << bit;
-    }
-    return nibble;
 }
 
 }  // namespace lptbus::lcd

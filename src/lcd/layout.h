@@ -1,17 +1,44 @@
-// How a display driven by the lptbus_lcd_ functions hangs on its expander
-// and what its glass shows: the pin presets, the pin map as masks, the
-// expander addresses allowed; the geometries are in lcd/geometry.h.
+// How a display hangs on its expander and what its glass shows: the wiring
+// presets (the classic board, the common backpack), a pin map as masks, the
+// expander addresses allowed; the geometries are in lcd/geometry.h. A wiring
+// is the display link's transport: the protocol (lcd/protocol.h) is the same
+// on every one.
 #pragma once
 
 #include <array>
+#include <bit>
 #include <optional>
 
 #include "lcd/geometry.h"
+#include "lcd/pins.h"
 #include "lptbus.h"
 
 namespace lptbus::lcd {
 
 constexpr int kDataLines = 4;  // DB4..DB7
+
+namespace wiring {
+
+constexpr unsigned char pin_number(int mask)
+{
+    return static_cast<unsigned char>(std::countr_zero(static_cast<unsigned>(mask)));
+}
+
+constexpr unsigned char kFirstDataPin = pin_number(kPinsData);
+
+// The classic board's map, from the pins the classic functions drive.
+inline constexpr lptbus_lcd_pins kClassic = {
+    pin_number(kPinRegisterSelect),
+    pin_number(kPinReadWrite),
+    pin_number(kPinEnable),
+    pin_number(kPinBacklight),
+    {kFirstDataPin, kFirstDataPin + 1, kFirstDataPin + 2, kFirstDataPin + 3},
+};
+
+// The common backpack: RS, R/W and E swap places with the classic board's.
+inline constexpr lptbus_lcd_pins kBackpack = {0, 1, 2, 3, {4, 5, 6, 7}};
+
+}  // namespace wiring
 
 // The preset of that number (LPTBUS_LCD_CLASSIC, LPTBUS_LCD_BACKPACK).
 std::optional<lptbus_lcd_pins> wiring_preset(int which);
@@ -25,18 +52,41 @@ bool expander_address_valid(int address);
 // A pin map as expander byte masks.
 class PinMasks {
 public:
-    explicit PinMasks(const lptbus_lcd_pins &pins);
+    constexpr explicit PinMasks(const lptbus_lcd_pins &pins)
+        : rs_(1 << pins.rs),
+          rw_(1 << pins.rw),
+          e_(1 << pins.e),
+          backlight_(1 << pins.backlight),
+          data_lines_{1 << pins.data[0], 1 << pins.data[1], 1 << pins.data[2], 1 << pins.data[3]},
+          data_(data_lines_[0] | data_lines_[1] | data_lines_[2] | data_lines_[3])
+    {
+    }
 
-    int rs() const { return rs_; }
-    int rw() const { return rw_; }
-    int e() const { return e_; }
-    int backlight() const { return backlight_; }
-    int data() const { return data_; }  // every data pin
+    constexpr int rs() const { return rs_; }
+    constexpr int rw() const { return rw_; }
+    constexpr int e() const { return e_; }
+    constexpr int backlight() const { return backlight_; }
+    constexpr int data() const { return data_; }  // every data pin
 
     // The data pins that carry the low 4 bits of nibble.
-    int data_for(int nibble) const;
+    constexpr int data_for(int nibble) const
+    {
+        int pins = 0;
+        for (int bit = 0; bit < kDataLines; ++bit) {
+            if ((nibble >> bit) & 1) pins |= data_lines_[static_cast<std::size_t>(bit)];
+        }
+        return pins;
+    }
+
     // The nibble the data pins of a pin byte carry.
-    int nibble_of(int pins) const;
+    constexpr int nibble_of(int pins) const
+    {
+        int nibble = 0;
+        for (int bit = 0; bit < kDataLines; ++bit) {
+            if ((pins & data_lines_[static_cast<std::size_t>(bit)]) != 0) nibble |= 1 << bit;
+        }
+        return nibble;
+    }
 
 private:
     int rs_;
@@ -46,5 +96,12 @@ private:
     std::array<int, kDataLines> data_lines_;
     int data_;
 };
+
+// The classic board as masks: the classic functions' transport.
+inline constexpr PinMasks kClassicBoard{wiring::kClassic};
+
+static_assert(kClassicBoard.e() == kPinEnable && kClassicBoard.rw() == kPinReadWrite &&
+              kClassicBoard.rs() == kPinRegisterSelect && kClassicBoard.backlight() == kPinBacklight &&
+              kClassicBoard.data() == kPinsData && kClassicBoard.data_for(kNibbleMask) == kPinsData);
 
 }  // namespace lptbus::lcd

@@ -1,6 +1,7 @@
-// How the display hangs on its expander: bit k of every expander byte is pin
-// Pk. DB0..DB3 of the display are not connected, so every byte crosses as two
-// 4-bit halves on DB4..DB7, the high half first.
+// The classic board: how the display hangs on its expander, which the classic
+// lcd_ functions drive. Bit k of every expander byte is pin Pk. DB0..DB3 of
+// the display are not connected, so every byte crosses as two 4-bit halves on
+// DB4..DB7, the high half first.
 #pragma once
 
 namespace lptbus::lcd {
@@ -16,9 +17,6 @@ constexpr int kPinsData = 0xF0;           // P4..P7: DB4..DB7
 constexpr int kDataShift = 4;             // nibble bit 0 sits on P4
 
 constexpr int kNibbleMask = 0x0F;
-
-// Status byte read with RS 0: busy flag and 7-bit address counter.
-constexpr int kStatusBusy = 0x80;
 
 // Whole expander bytes with E low, so the display takes nothing from them.
 constexpr int kBacklightOnly = kPinBacklight;  // 0x08

@@ -1,9 +1,7 @@
 #include "lcd/stream.h"
 
-#include "lcd/execution.h"
 #include "i2c/transfer.h"
-#include "lcd/pins.h"
-#include "platform/clock.h"
+#include "lcd/execution.h"
 
 namespace lptbus::lcd {
 namespace {
@@ -13,7 +11,6 @@ constexpr bool kWrite = false;
 constexpr bool kNack = false;  // the one byte of a pin read is its last
 constexpr int kUnknownPins = -1;
 using execution::kBusyTries;
-constexpr int kHalfBits = 4;
 
 // A ready time further ahead than any execution belongs to another clock
 // (the host changed it): wait no longer than the longest execution.
@@ -21,9 +18,10 @@ constexpr std::uint64_t kLongestWaitNs = execution::kFirstResyncNs + execution::
 
 }  // namespace
 
-Stream::Stream(lptbus_lcd &lcd) : lcd_(lcd), masks_(lcd.pins)
+Stream::Stream(i2c::Master &master, lptbus_lcd &lcd)
+    : services_(master.port.services), lcd_(lcd), masks_(lcd.pins), bus_(master)
 {
-    const std::uint64_t now = platform::now_ns();
+    const std::uint64_t now = services_.now_ns();
     if (lcd_.ready_ns > now + kLongestWaitNs) lcd_.ready_ns = now + kLongestWaitNs;
     const i2c::Result addressed = bus_.start(lcd_.address, kWrite);
     if (addressed != i2c::Result::Ok) fail(addressed, LPTBUS_ERROR_NACK_ADDRESS);
@@ -74,7 +72,7 @@ void Stream::pulse(int control, int nibble, std::uint64_t latch_not_before_ns)
 void Stream::executes(std::uint64_t execution_ns)
 {
     if (failed()) return;
-    lcd_.ready_ns = platform::now_ns() + execution::kExpanderOutputValidNs + execution_ns;
+    lcd_.ready_ns = services_.now_ns() + execution::kExpanderOutputValidNs + execution_ns;
 }
 
 void Stream::half(int nibble, std::uint64_t execution_ns)
@@ -86,8 +84,8 @@ void Stream::half(int nibble, std::uint64_t execution_ns)
 void Stream::write(Register target, int byte, std::uint64_t execution_ns)
 {
     const int control = control_pins(target, kWrite);
-    pulse(control, byte >> kHalfBits, lcd_.ready_ns);  // the display checks busy on the first half
-    pulse(control, byte & kNibbleMask, 0);
+    pulse(control, protocol::high_half(byte), lcd_.ready_ns);  // the display checks busy on the first half
+    pulse(control, protocol::low_half(byte), 0);
     executes(execution_ns);
 }
 
@@ -125,14 +123,14 @@ int Stream::read(Register source, std::uint64_t execution_ns)
     const int low = read_half(control, 0);
     if (failed()) return -1;
     if (source == Register::Data) executes(execution_ns);
-    return (high << kHalfBits) | low;
+    return protocol::join_halves(high, low);
 }
 
 int Stream::idle_status()
 {
     for (int attempt = 0; attempt < kBusyTries && !failed(); ++attempt) {
         const int status = read(Register::Instruction, 0);
-        if (status >= 0 && (status & kStatusBusy) == 0) return status;
+        if (status >= 0 && !protocol::busy(status)) return status;
     }
     if (!failed()) status_ = LPTBUS_ERROR_TIMEOUT;
     return -1;

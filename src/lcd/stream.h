@@ -9,16 +9,17 @@
 
 #include "i2c/transaction.h"
 #include "lcd/layout.h"
+#include "lcd/protocol.h"
 #include "lptbus.h"
 
 namespace lptbus::lcd {
 
-enum class Register : std::uint8_t { Instruction, Data };
+using protocol::Register;
 
 class Stream {
 public:
-    // START and the expander's write address.
-    explicit Stream(lptbus_lcd &lcd);
+    // START and the expander's write address, on the master's bus.
+    Stream(i2c::Master &master, lptbus_lcd &lcd);
 
     // The pins with E low and the display untouched: R/W low, RS low, the
     // data lines as they were, the backlight as the lcd says.
@@ -55,6 +56,7 @@ private:
     void executes(std::uint64_t execution_ns);
     void fail(i2c::Result result, int nack_code);
 
+    const platform::Services &services_;
     lptbus_lcd &lcd_;
     PinMasks masks_;
     i2c::Transaction bus_;

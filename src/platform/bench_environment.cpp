@@ -4,8 +4,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #if defined(_WIN32)
@@ -13,6 +13,9 @@
 #else
 #  include <dlfcn.h>
 #endif
+
+#include "platform/dynamic_library.h"
+#include "platform/environment.h"
 
 namespace lptbus::platform {
 
@@ -51,19 +54,6 @@ int no_port_read(void *, int)
 
 void no_port_write(void *, int, int) {}
 
-// Set-uid and set-gid programs (and others the loader runs securely) get
-// nothing: the bench would let the caller choose what such a program loads.
-const char *trusted_variable(const char *name)
-{
-#if defined(_WIN32)
-    return std::getenv(name);
-#elif defined(__GLIBC__)
-    return secure_getenv(name);
-#else
-    return issetugid() ? nullptr : std::getenv(name);
-#endif
-}
-
 // The folder this library was loaded from, with its separator; empty when
 // unknown.
 std::string own_folder()
@@ -87,39 +77,10 @@ std::string own_folder()
     return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
 }
 
-// A loaded library, or why none could be.
-struct Loaded {
-    void *handle = nullptr;
-    std::string failure;
-};
-
-Loaded load(const std::string &path)
-{
-#if defined(_WIN32)
-    HMODULE library = LoadLibraryA(path.c_str());
-    if (library != nullptr) return {reinterpret_cast<void *>(library), {}};
-    return {nullptr, "Windows error " + std::to_string(GetLastError())};
-#else
-    void *library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library != nullptr) return {library, {}};
-    const char *reason = dlerror();
-    return {nullptr, reason != nullptr ? reason : "?"};
-#endif
-}
-
-void *entry(void *library, const char *name)
-{
-#if defined(_WIN32)
-    return reinterpret_cast<void *>(GetProcAddress(static_cast<HMODULE>(library), name));
-#else
-    return dlsym(library, name);
-#endif
-}
-
 BenchEntries entries_of(void *library)
 {
-    return {reinterpret_cast<AttachFunction>(entry(library, kEntry)),
-            reinterpret_cast<ErrorFunction>(entry(library, kErrorEntry)), {}};
+    return {reinterpret_cast<AttachFunction>(library_symbol(library, kEntry)),
+            reinterpret_cast<ErrorFunction>(library_symbol(library, kErrorEntry)), {}};
 }
 
 // The library LPTBUS_BENCH_LIBRARY names, and none other: a path that
@@ -132,8 +93,8 @@ BenchEntries named_bench(const std::string &path)
         found.failure = std::string("which cannot be found (") + std::strerror(errno) + ")";
     } else if (S_ISDIR(entry_status.st_mode)) {
         found.failure = "which is a folder, not a library";
-    } else if (const Loaded loaded = load(path); loaded.handle == nullptr) {
-        found.failure = "which cannot be loaded as a shared library (" + loaded.failure + ")";
+    } else if (const LoadedLibrary loaded = load_library(path.c_str()); loaded.handle == nullptr) {
+        found.failure = "which cannot be loaded as a shared library (" + loaded.reason + ")";
     } else if (found = entries_of(loaded.handle); found.attach == nullptr) {
         found.failure = std::string("which is not the bench library (it has no ") + kEntry + ")";
     }
@@ -145,14 +106,14 @@ BenchEntries named_bench(const std::string &path)
 // this one, else wherever the loader finds it.
 BenchEntries find_bench()
 {
-    const char *named = trusted_variable(kLibraryVariable);
-    if (named != nullptr && named[0] != '\0') return named_bench(named);
-    Loaded loaded = load(own_folder() + kLibrary);
-    if (loaded.handle == nullptr) loaded = load(kLibrary);
+    const std::optional<std::string> named = environment_variable(kLibraryVariable);
+    if (named && !named->empty()) return named_bench(*named);
+    LoadedLibrary loaded = load_library((own_folder() + kLibrary).c_str());
+    if (loaded.handle == nullptr) loaded = load_library(kLibrary);
     if (loaded.handle == nullptr) {
         BenchEntries none;
         none.failure = std::string(kVariable) + " is set, but the bench library " + kLibrary + " cannot be loaded (" +
-                       loaded.failure + ")";
+                       loaded.reason + ")";
         return none;
     }
     BenchEntries found = entries_of(loaded.handle);
@@ -167,13 +128,13 @@ BenchEntries find_bench()
 
 bool bench_from_environment(lptbus_platform &services, Clock &bench_clock)
 {
-    const char *options = trusted_variable(kVariable);
-    if (options == nullptr) return false;
+    const std::optional<std::string> options = environment_variable(kVariable);
+    if (!options) return false;
     const BenchEntries bench = find_bench();
     ClockFunction now_ns = nullptr;
     void *context = nullptr;
     if (bench.attach != nullptr) {
-        const int attached = bench.attach(options, &services, &now_ns, &context);
+        const int attached = bench.attach(options->c_str(), &services, &now_ns, &context);
         if (attached == LPTBUS_OK && now_ns != nullptr) {
             bench_clock = Clock{now_ns, context};
             return true;

@@ -6,11 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <span>
+#include <mutex>
 
-#include "lptbus.h"
 #include "platform/builtin_services.h"
-#include "platform/port_error.h"
 #include "platform/spp.h"
 #include "platform/system_calls.h"
 
@@ -29,30 +27,39 @@ constexpr int kRevoke = 0;
 constexpr int kRangeTextCapacity = 32;
 constexpr unsigned long kRegisterSpan = spp::kRegisterCount;
 
-struct Granted {
-    std::array<int, spp::kStandardPorts.size()> bases{};
-    std::size_t count = 0;
+// How many open buses hold each standard port's registers.
+struct Holders {
+    std::mutex lock;
+    std::array<int, spp::kStandardPorts.size()> count{};
 };
 
-constinit Granted granted;
-
-bool is_granted(int address)
+Holders &holders()
 {
-    for (std::size_t i = 0; i < granted.count; ++i) {
-        const int base = granted.bases[i];
-        if (address >= base && address < base + spp::kRegisterCount) return true;
+    static Holders all;
+    return all;
+}
+
+int &holders_of(Holders &all, int base)
+{
+    for (std::size_t i = 0; i < spp::kStandardPorts.size(); ++i) {
+        if (spp::kStandardPorts[i] == base) return all.count[i];
     }
-    return false;
+    return all.count[0];  // unreachable: opens take standard ports only
 }
 
-int read_register(void *, int address)
+const OpenedPort &port_of(void *context)
 {
-    return is_granted(address) ? system_calls.port_in(address) : kNoHardware;
+    return *static_cast<const OpenedPort *>(context);
 }
 
-void write_register(void *, int address, int value)
+int read_register(void *context, int address)
 {
-    if (is_granted(address)) system_calls.port_out(address, value);
+    return port_of(context).window.holds(address) ? system_calls.port_in(address) : kNoHardware;
+}
+
+void write_register(void *context, int address, int value)
+{
+    if (port_of(context).window.holds(address)) system_calls.port_out(address, value);
 }
 
 unsigned long io_address(int address)
@@ -60,74 +67,85 @@ unsigned long io_address(int address)
     return static_cast<unsigned long>(address);
 }
 
-void revoke_all()
+// Lets go of the ports in `window`; the last holder gives them back.
+void release(const PortWindow &window)
 {
-    for (std::size_t i = 0; i < granted.count; ++i) {
-        system_calls.ioperm(io_address(granted.bases[i]), kRegisterSpan, kRevoke);
+    Holders &all = holders();
+    const std::lock_guard guard(all.lock);
+    for (std::size_t i = 0; i < window.size(); ++i) {
+        if (--holders_of(all, window[i]) == 0) system_calls.ioperm(io_address(window[i]), kRegisterSpan, kRevoke);
     }
-    granted = Granted{};
 }
 
-int ioperm_failure(int base, int error)
+int ioperm_failure(PortError &error, int base, int code)
 {
     char range[kRangeTextCapacity];
     std::snprintf(range, sizeof range, "0x%03X-0x%03X", static_cast<unsigned>(base),
                   static_cast<unsigned>(base + spp::kRegisterCount - 1));
-    switch (error) {
+    switch (code) {
     case EPERM:
     case EACCES:
-        return port_failure(LPTBUS_ERROR_PERMISSION,
+        return port_failure(error, LPTBUS_ERROR_PERMISSION,
                             "no permission for I/O ports %s: direct I/O needs root or the CAP_SYS_RAWIO capability "
                             "(without them, use ppdev as a member of the lp group)",
                             range);
     case ENOSYS:
-        return port_failure(LPTBUS_ERROR_NO_PORT_IO,
+        return port_failure(error, LPTBUS_ERROR_NO_PORT_IO,
                             "ioperm for I/O ports %s answered ENOSYS: no port I/O on this kernel or sandbox "
                             "(a container, a virtual machine, WSL)",
                             range);
     default:
-        return port_failure(LPTBUS_ERROR_SYSTEM, "ioperm refused I/O ports %s: %s", range, std::strerror(error));
+        return port_failure(error, LPTBUS_ERROR_SYSTEM, "ioperm refused I/O ports %s: %s", range,
+                            std::strerror(code));
     }
 }
 
 }  // namespace
 
-int open(int base, lptbus_platform &services)
+int open(OpenedPort &port, PortError &error, int base, const char *, lptbus_platform &services)
 {
     if constexpr (!kX86) {
-        return port_failure(LPTBUS_ERROR_NOT_X86,
+        return port_failure(error, LPTBUS_ERROR_NOT_X86,
                             "direct I/O needs the I/O ports of an x86 processor, and this is not an x86 machine: "
                             "use ppdev");
     }
-    const std::span<const int> wanted = base == 0 ? std::span<const int>(spp::kStandardPorts)
-                                                  : std::span<const int>(&base, 1);
-    for (const int port : wanted) {
-        if (system_calls.ioperm(io_address(port), kRegisterSpan, kGrant) != 0) {
-            const int error = errno;
-            revoke_all();
-            return ioperm_failure(port, error);
+    const PortWindow wanted = PortWindow::of(base);
+    PortWindow granted;
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        // Asked for on every open: the kernel grants ports to the asking
+        // thread and those it starts later.
+        if (system_calls.ioperm(io_address(wanted[i]), kRegisterSpan, kGrant) != 0) {
+            const int code = errno;
+            release(granted);
+            return ioperm_failure(error, wanted[i], code);
         }
-        granted.bases[granted.count++] = port;
+        const std::lock_guard guard(holders().lock);
+        ++holders_of(holders(), wanted[i]);
+        granted.add(wanted[i]);
     }
-    services = {nullptr, read_register, write_register, builtin_sleep_ms, builtin_console_write};
+    port = OpenedPort{};
+    port.window = granted;
+    services = {&port, read_register, write_register, builtin_sleep_ms, builtin_console_write};
     return LPTBUS_OK;
 }
 
-void describe(char *text, int size)
+void describe(const OpenedPort &port, char *text, int size)
 {
     const auto capacity = static_cast<std::size_t>(size);
+    const std::size_t count = port.window.size();
     std::size_t used = 0;
-    for (std::size_t i = 0; i < granted.count && used < capacity; ++i) {
-        const char *joint = i == 0 ? "direct I/O at " : i + 1 == granted.count ? " and " : ", ";
-        const int written = std::snprintf(text + used, capacity - used, "%s0x%X", joint,
-                                          static_cast<unsigned>(granted.bases[i]));
+    for (std::size_t i = 0; i < count && used < capacity; ++i) {
+        const char *joint = i == 0 ? "direct I/O at " : i + 1 == count ? " and " : ", ";
+        const int written =
+            std::snprintf(text + used, capacity - used, "%s0x%X", joint, static_cast<unsigned>(port.window[i]));
         used += static_cast<std::size_t>(written > 0 ? written : 0);
     }
 }
 
-void close()
+void close(OpenedPort &port)
 {
-    revoke_all();
+    release(port.window);
+    port = OpenedPort{};
 }
 
 }  // namespace lptbus::platform::direct

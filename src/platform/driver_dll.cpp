@@ -7,12 +7,13 @@
 #include <array>
 #include <cstdarg>
 #include <cstdio>
+#include <optional>
 #include <span>
+#include <string>
 
-#include "lptbus.h"
 #include "platform/builtin_services.h"
-#include "platform/port_error.h"
-#include "platform/spp.h"
+#include "platform/dynamic_library.h"
+#include "platform/environment.h"
 
 namespace lptbus::platform::driver_dll {
 namespace {
@@ -41,28 +42,9 @@ constexpr int kNoHardware = 0xFF;  // nothing drives the bus: all ones
 constexpr int kByteMask = 0xFF;
 constexpr int kReasonCapacity = 256;
 
-struct Driver {
-    HMODULE module = nullptr;
-    Inp32 inp = nullptr;
-    Out32 out = nullptr;
-};
-
-// The ports whose registers the open let through.
-struct Window {
-    std::array<int, spp::kStandardPorts.size()> bases{};
-    std::size_t count = 0;
-};
-
-constinit Driver loaded;
-constinit Window window;
-
-bool in_window(int address)
+const OpenedPort &port_of(void *context)
 {
-    for (std::size_t i = 0; i < window.count; ++i) {
-        const int base = window.bases[i];
-        if (address >= base && address < base + spp::kRegisterCount) return true;
-    }
-    return false;
+    return *static_cast<const OpenedPort *>(context);
 }
 
 // The driver's signed 16-bit argument, bit for bit.
@@ -71,23 +53,23 @@ short driver_argument(int value)
     return static_cast<short>(static_cast<unsigned short>(value));
 }
 
-int read_register(void *, int address)
+int read_register(void *context, int address)
 {
-    return in_window(address) ? loaded.inp(driver_argument(address)) & kByteMask : kNoHardware;
+    const OpenedPort &port = port_of(context);
+    return port.window.holds(address) ? port.inp(driver_argument(address)) & kByteMask : kNoHardware;
 }
 
-void write_register(void *, int address, int value)
+void write_register(void *context, int address, int value)
 {
-    if (in_window(address)) loaded.out(driver_argument(address), driver_argument(value));
+    const OpenedPort &port = port_of(context);
+    if (port.window.holds(address)) port.out(driver_argument(address), driver_argument(value));
 }
 
 template <typename Function, std::size_t count>
-Function find_export(HMODULE module, const std::array<const char *, count> &names)
+Function find_export(void *library, const std::array<const char *, count> &names)
 {
     for (const char *name : names) {
-        if (const FARPROC found = GetProcAddress(module, name)) {
-            return reinterpret_cast<Function>(reinterpret_cast<void *>(found));
-        }
+        if (void *found = library_symbol(library, name)) return reinterpret_cast<Function>(found);
     }
     return nullptr;
 }
@@ -113,15 +95,15 @@ struct Refusal {
     return false;
 }
 
-int report(const char *name, const Refusal &refusal)
+int report(PortError &error, const char *name, const Refusal &refusal)
 {
     switch (refusal.stage) {
     case Stage::NotLoaded:
-        return port_failure(refusal.code, "cannot load the port-driver DLL '%s': %s", name, refusal.reason);
+        return port_failure(error, refusal.code, "cannot load the port-driver DLL '%s': %s", name, refusal.reason);
     case Stage::NotADriver:
-        return port_failure(refusal.code, "'%s' is not a port driver: it %s", name, refusal.reason);
+        return port_failure(error, refusal.code, "'%s' is not a port driver: it %s", name, refusal.reason);
     case Stage::DriverStopped:
-        return port_failure(refusal.code, "'%s' is loaded, but %s", name, refusal.reason);
+        return port_failure(error, refusal.code, "'%s' is loaded, but %s", name, refusal.reason);
     }
     return refusal.code;
 }
@@ -149,34 +131,37 @@ bool load_failure(Refusal &refusal, DWORD error)
     return refuse(refusal, LPTBUS_ERROR_SYSTEM, Stage::NotLoaded, "%s", text);
 }
 
-// Loads one DLL and takes its port functions. True with `loaded` set, or
+// Loads one DLL and takes its port functions. True with them in `port`, or
 // false with the refusal and the DLL unloaded again.
-bool load(const char *name, Refusal &refusal)
+bool load(OpenedPort &port, const char *name, Refusal &refusal)
 {
-    const HMODULE module = LoadLibraryA(name);
-    if (module == nullptr) return load_failure(refusal, GetLastError());
-    const Driver driver{module, find_export<Inp32>(module, kInpNames), find_export<Out32>(module, kOutNames)};
-    if (driver.inp == nullptr || driver.out == nullptr) {
-        FreeLibrary(module);
+    const LoadedLibrary loaded = load_library(name);
+    if (loaded.handle == nullptr) return load_failure(refusal, loaded.error);
+    const auto inp = find_export<Inp32>(loaded.handle, kInpNames);
+    const auto out = find_export<Out32>(loaded.handle, kOutNames);
+    if (inp == nullptr || out == nullptr) {
+        unload_library(loaded.handle);
         return refuse(refusal, LPTBUS_ERROR_SYSTEM, Stage::NotADriver, "does not export %s as inpout32-style drivers do",
-                      driver.inp == nullptr ? "Inp32" : "Out32");
+                      inp == nullptr ? "Inp32" : "Out32");
     }
     // inpout installs its kernel driver on the first run with administrator
     // rights; until then Inp32 reads 0 from every port.
-    const auto driver_open = find_export<DriverOpen>(module, kDriverOpenNames);
+    const auto driver_open = find_export<DriverOpen>(loaded.handle, kDriverOpenNames);
     if (driver_open != nullptr && !driver_open()) {
-        FreeLibrary(module);
+        unload_library(loaded.handle);
         return refuse(refusal, LPTBUS_ERROR_PERMISSION, Stage::DriverStopped,
                       "its kernel driver is not running: run the program once as administrator, so that the DLL "
                       "can install it");
     }
-    loaded = driver;
+    port.library = loaded.handle;
+    port.inp = inp;
+    port.out = out;
     return true;
 }
 
 // The DLL named by the environment, then the standard driver. The first that
 // serves stays loaded; else the message lists each one tried and why.
-int search()
+int search(OpenedPort &port, PortError &error)
 {
     struct Candidate {
         const char *name;
@@ -184,11 +169,11 @@ int search()
     };
     std::array<Candidate, 2> candidates{};
     std::size_t count = 0;
-    // The process's environment, as SetEnvironmentVariable leaves it, not a
-    // C runtime's copy of it. A value longer than a path can be names no DLL.
-    char named[MAX_PATH] = "";
-    const DWORD length = GetEnvironmentVariableA(kEnvironmentName, named, sizeof named);
-    if (length > 0 && length < sizeof named) candidates[count++] = {named, " (LPTBUS_PORT_DRIVER)"};
+    // A value longer than a path can be names no DLL.
+    const std::optional<std::string> named = environment_variable(kEnvironmentName);
+    if (named && !named->empty() && named->size() < MAX_PATH) {
+        candidates[count++] = {named->c_str(), " (LPTBUS_PORT_DRIVER)"};
+    }
     candidates[count++] = {kStandardDriver, ""};
 
     char tried[kPortErrorCapacity] = "";
@@ -196,7 +181,7 @@ int search()
     int code = LPTBUS_ERROR_NO_DEVICE;
     for (const Candidate &candidate : std::span(candidates.data(), count)) {
         Refusal refusal;
-        if (load(candidate.name, refusal)) return LPTBUS_OK;
+        if (load(port, candidate.name, refusal)) return LPTBUS_OK;
         // A DLL that was there but did not serve says more than a missing one.
         if (code == LPTBUS_ERROR_NO_DEVICE) code = refusal.code;
         const int room = static_cast<int>(sizeof tried) - used;
@@ -204,40 +189,32 @@ int search()
                                         used == 0 ? "" : "; ", candidate.name, candidate.source, refusal.reason);
         used = added < room ? used + added : static_cast<int>(sizeof tried) - 1;
     }
-    return port_failure(code,
+    return port_failure(error, code,
                         "no port-driver DLL could be used. Tried, in order: %s. Put an inpout-style port driver (%s) "
                         "beside the program or on the PATH, or name yours in %s",
                         tried, kStandardDriver, kEnvironmentName);
 }
 
-void open_window(int base)
-{
-    const std::span<const int> ports = base == 0 ? std::span<const int>(spp::kStandardPorts)
-                                                 : std::span<const int>(&base, 1);
-    window = Window{};
-    for (const int port : ports) window.bases[window.count++] = port;
-}
-
 }  // namespace
 
-int open(int base, const char *name, lptbus_platform &services)
+int open(OpenedPort &port, PortError &error, int base, const char *name, lptbus_platform &services)
 {
+    port = OpenedPort{};
     if (name == nullptr) {
-        if (const int result = search(); result != LPTBUS_OK) return result;
+        if (const int result = search(port, error); result != LPTBUS_OK) return result;
     } else {
         Refusal refusal;
-        if (!load(name, refusal)) return report(name, refusal);
+        if (!load(port, name, refusal)) return report(error, name, refusal);
     }
-    open_window(base);
-    services = {nullptr, read_register, write_register, builtin_sleep_ms, builtin_console_write};
+    port.window = PortWindow::of(base);
+    services = {&port, read_register, write_register, builtin_sleep_ms, builtin_console_write};
     return LPTBUS_OK;
 }
 
-void close()
+void close(OpenedPort &port)
 {
-    if (loaded.module != nullptr) FreeLibrary(loaded.module);
-    loaded = Driver{};
-    window = Window{};
+    unload_library(port.library);
+    port = OpenedPort{};
 }
 
 }  // namespace lptbus::platform::driver_dll

@@ -7,7 +7,7 @@
 
 #if defined(_WIN32)
 
-struct lptbus_platform;
+#include "platform/port_ways.h"
 
 namespace lptbus::platform::driver_dll {
 
@@ -28,10 +28,10 @@ inline constexpr const char *kStandardDriver = "inpout32.dll";
 // the port at `base` (of all three standard ports for base 0); else an
 // LPTBUS_ERROR_* with a message that names every DLL tried and why it did
 // not serve, and nothing left loaded.
-int open(int base, const char *name, lptbus_platform &services);
+int open(OpenedPort &port, PortError &error, int base, const char *name, lptbus_platform &services);
 
 // Unloads the DLL.
-void close();
+void close(OpenedPort &port);
 
 }  // namespace lptbus::platform::driver_dll
 

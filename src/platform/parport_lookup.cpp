@@ -55,7 +55,7 @@ void append(char *list, std::size_t capacity, std::size_t &used, const char *for
 
 }  // namespace
 
-int find_parport(int base, ParportDevice &found)
+int find_parport(PortError &error, int base, ParportDevice &found)
 {
     char listed[kListCapacity] = "";
     std::size_t used = 0;
@@ -73,18 +73,18 @@ int find_parport(int base, ParportDevice &found)
     char wanted[kPathCapacity];
     describe_ports(base, wanted, sizeof wanted);
     if (used == 0) {
-        return port_failure(LPTBUS_ERROR_NO_DEVICE,
+        return port_failure(error, LPTBUS_ERROR_NO_DEVICE,
                             "no /dev/parportN at %s: the kernel lists no parallel port in /proc/sys/dev/parport "
                             "(load its drivers: sudo modprobe parport_pc ppdev)",
                             wanted);
     }
-    return port_failure(LPTBUS_ERROR_NO_DEVICE,
+    return port_failure(error, LPTBUS_ERROR_NO_DEVICE,
                         "no /dev/parportN at %s: the kernel lists %s; name that port's device (/dev/parportN) to "
                         "use it at a standard address",
                         wanted, listed);
 }
 
-int missing_device(const char *path)
+int missing_device(PortError &error, const char *path)
 {
     // ppdev makes a node for every port the kernel has: with no node at all,
     // ppdev is not loaded.
@@ -105,15 +105,15 @@ int missing_device(const char *path)
     }
 
     if (used_with != 0) {
-        return port_failure(LPTBUS_ERROR_NO_DEVICE, "%s does not exist: the kernel's parallel ports are %s", path,
+        return port_failure(error, LPTBUS_ERROR_NO_DEVICE, "%s does not exist: the kernel's parallel ports are %s", path,
                             with_node);
     }
     if (used_without != 0) {
-        return port_failure(LPTBUS_ERROR_NO_DEVICE,
+        return port_failure(error, LPTBUS_ERROR_NO_DEVICE,
                             "%s does not exist: load the ppdev driver (sudo modprobe ppdev); the kernel lists %s",
                             path, without_node);
     }
-    return port_failure(LPTBUS_ERROR_NO_DEVICE,
+    return port_failure(error, LPTBUS_ERROR_NO_DEVICE,
                         "%s does not exist: load the ppdev driver and a port's (sudo modprobe parport_pc ppdev); "
                         "the kernel lists no parallel port in /proc/sys/dev/parport",
                         path);

@@ -6,13 +6,8 @@
 #include "platform/spp.h"
 
 namespace lptbus::platform {
-namespace {
 
-constinit char message[kPortErrorCapacity] = {};
-
-}  // namespace
-
-int port_failure(int code, const char *format, ...)
+int port_failure(PortError &error, int code, const char *format, ...)
 {
     // The message may quote the one before it (lptbus_open_port does).
     char text[kPortErrorCapacity];
@@ -20,18 +15,8 @@ int port_failure(int code, const char *format, ...)
     va_start(arguments, format);
     std::vsnprintf(text, sizeof text, format, arguments);
     va_end(arguments);
-    std::snprintf(message, sizeof message, "%s", text);
+    std::snprintf(error.text, sizeof error.text, "%s", text);
     return code;
-}
-
-void clear_port_error()
-{
-    message[0] = '\0';
-}
-
-const char *port_error_text()
-{
-    return message;
 }
 
 void describe_ports(int base, char *text, int size)

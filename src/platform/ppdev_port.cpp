@@ -21,30 +21,20 @@ namespace lptbus::platform::ppdev {
 namespace {
 
 constexpr int kNoHardware = 0xFF;  // nothing drives the bus: all ones
-constexpr int kNamedPathCapacity = 256;
 
-struct Device {
-    int fd = -1;
-    int base = 0;             // where the library sees the port
-    bool data_input = false;  // the direction bit as last written; a claimed port starts with outputs
-    char path[kNamedPathCapacity] = "";
-};
-
-constinit Device device;
-
-Device &device_of(void *context)
+OpenedPort &port_of(void *context)
 {
-    return *static_cast<Device *>(context);
+    return *static_cast<OpenedPort *>(context);
 }
 
-int read_byte(const Device &port, unsigned long request)
+int read_byte(const OpenedPort &port, unsigned long request)
 {
     unsigned char value = kNoHardware;
     system_calls.ioctl(port.fd, request, &value);
     return value;
 }
 
-void write_byte(const Device &port, unsigned long request, int value)
+void write_byte(const OpenedPort &port, unsigned long request, int value)
 {
     unsigned char byte = static_cast<unsigned char>(value);
     system_calls.ioctl(port.fd, request, &byte);
@@ -52,8 +42,9 @@ void write_byte(const Device &port, unsigned long request, int value)
 
 int read_register(void *context, int address)
 {
-    const Device &port = device_of(context);
-    switch (address - port.base) {
+    const OpenedPort &port = port_of(context);
+    if (!port.window.holds(address)) return kNoHardware;
+    switch (address - port.seen_at) {
     case spp::kDataOffset: return read_byte(port, PPRDATA);
     case spp::kStatusOffset: return read_byte(port, PPRSTATUS);
     case spp::kControlOffset: {
@@ -61,14 +52,15 @@ int read_register(void *context, int address)
         const int lines = read_byte(port, PPRCONTROL) & ~spp::kControlDirection;
         return port.data_input ? lines | spp::kControlDirection : lines;
     }
-    default: return kNoHardware;
+    default: return kNoHardware;  // unreachable: the window holds three registers
     }
 }
 
 void write_register(void *context, int address, int value)
 {
-    Device &port = device_of(context);
-    switch (address - port.base) {
+    OpenedPort &port = port_of(context);
+    if (!port.window.holds(address)) return;
+    switch (address - port.seen_at) {
     case spp::kDataOffset: write_byte(port, PPWDATA, value); break;
     case spp::kControlOffset: {
         // The data lines turn first, as one write of the register would
@@ -82,29 +74,29 @@ void write_register(void *context, int address, int value)
         write_byte(port, PPWCONTROL, value & ~spp::kControlDirection);
         break;
     }
-    default: break;  // status is read-only; no port behind any other address
+    default: break;  // status is read-only
     }
 }
 
-int open_failure(const char *path, int error)
+int open_failure(PortError &failure, const char *path, int error)
 {
     switch (error) {
-    case ENOENT: return missing_device(path);
+    case ENOENT: return missing_device(failure, path);
     case ENXIO:
     case ENODEV:
         // A node that no driver answers for: ppdev is not loaded.
-        return port_failure(LPTBUS_ERROR_NO_DEVICE,
+        return port_failure(failure, LPTBUS_ERROR_NO_DEVICE,
                             "%s has no driver behind it: load the ppdev driver (sudo modprobe ppdev)", path);
     case EACCES:
     case EPERM:
-        return port_failure(LPTBUS_ERROR_PERMISSION,
+        return port_failure(failure, LPTBUS_ERROR_PERMISSION,
                             "permission denied on %s: add your user to the lp group (sudo usermod -aG lp $USER, "
                             "then log in again), or give that group the device with a udev rule",
                             path);
     case EBUSY:
-        return port_failure(LPTBUS_ERROR_BUSY, "%s is busy: another program holds it", path);
+        return port_failure(failure, LPTBUS_ERROR_BUSY, "%s is busy: another program holds it", path);
     default:
-        return port_failure(LPTBUS_ERROR_SYSTEM, "cannot open %s: %s", path, std::strerror(error));
+        return port_failure(failure, LPTBUS_ERROR_SYSTEM, "cannot open %s: %s", path, std::strerror(error));
     }
 }
 
@@ -119,10 +111,10 @@ bool port_has_gone(int fd)
 // The claim registers us with the port first. ENXIO says the port would not
 // take us: another program holds it exclusively, or our exclusive claim met
 // a driver already there (lp), or the port itself has gone.
-int claim_failure(const char *path, int fd, int error)
+int claim_failure(PortError &failure, const char *path, int fd, int error)
 {
     if (error == ENXIO && port_has_gone(fd)) {
-        return port_failure(LPTBUS_ERROR_NO_DEVICE,
+        return port_failure(failure, LPTBUS_ERROR_NO_DEVICE,
                             "%s has no port behind it any more: the kernel has let it go (a USB or PCIe card "
                             "unplugged, or its driver unloaded)",
                             path);
@@ -130,59 +122,62 @@ int claim_failure(const char *path, int fd, int error)
     switch (error) {
     case ENXIO:
     case EBUSY:
-        return port_failure(LPTBUS_ERROR_BUSY,
+        return port_failure(failure, LPTBUS_ERROR_BUSY,
                             "%s is busy: another program or the printer driver lp holds the port (unload that "
                             "driver with sudo rmmod lp, or stop the program)",
                             path);
     case ENOTTY:
     case EINVAL:
-        return port_failure(LPTBUS_ERROR_NO_DEVICE, "%s is not a parallel port device (/dev/parportN)", path);
+        return port_failure(failure, LPTBUS_ERROR_NO_DEVICE, "%s is not a parallel port device (/dev/parportN)", path);
     default:
-        return port_failure(LPTBUS_ERROR_SYSTEM, "cannot claim %s: %s", path, std::strerror(error));
+        return port_failure(failure, LPTBUS_ERROR_SYSTEM, "cannot claim %s: %s", path, std::strerror(error));
     }
 }
 
 }  // namespace
 
-int open(int base, const char *path, lptbus_platform &services)
+int open(OpenedPort &port, PortError &error, int base, const char *path, lptbus_platform &services)
 {
     ParportDevice found{};
     int seen_at = base == 0 ? spp::kLpt1 : base;
     if (path == nullptr) {
-        const int result = find_parport(base, found);
+        const int result = find_parport(error, base, found);
         if (result != LPTBUS_OK) return result;
         path = found.path;
         seen_at = found.base;
     }
 
     const int fd = system_calls.open(path, O_RDWR | O_CLOEXEC);
-    if (fd < 0) return open_failure(path, errno);
+    if (fd < 0) return open_failure(error, path, errno);
     // Exclusive where the kernel allows it: no other driver can take the
     // port between two of our accesses. Without it the claim still works.
     system_calls.ioctl(fd, PPEXCL, nullptr);
     if (system_calls.ioctl(fd, PPCLAIM, nullptr) != 0) {
-        const int result = claim_failure(path, fd, errno);
+        const int result = claim_failure(error, path, fd, errno);
         system_calls.close(fd);
         return result;
     }
 
-    device = Device{fd, seen_at, false, {}};
-    std::snprintf(device.path, sizeof device.path, "%s", path);
-    services = {&device, read_register, write_register, builtin_sleep_ms, builtin_console_write};
+    port = OpenedPort{};
+    port.window = PortWindow::of(seen_at);
+    port.fd = fd;
+    port.seen_at = seen_at;
+    std::snprintf(port.device, sizeof port.device, "%s", path);
+    services = {&port, read_register, write_register, builtin_sleep_ms, builtin_console_write};
     return LPTBUS_OK;
 }
 
-void describe(char *text, int size)
+void describe(const OpenedPort &port, char *text, int size)
 {
-    std::snprintf(text, static_cast<std::size_t>(size), "%s at 0x%X", device.path, static_cast<unsigned>(device.base));
+    std::snprintf(text, static_cast<std::size_t>(size), "%s at 0x%X", port.device, static_cast<unsigned>(port.seen_at));
 }
 
-void close()
+void close(OpenedPort &port)
 {
-    if (device.fd < 0) return;
-    system_calls.ioctl(device.fd, PPRELEASE, nullptr);
-    system_calls.close(device.fd);
-    device = Device{};
+    if (port.fd < 0) return;
+    system_calls.ioctl(port.fd, PPRELEASE, nullptr);
+    system_calls.close(port.fd);
+    port = OpenedPort{};
 }
 
 }  // namespace lptbus::platform::ppdev

@@ -6,7 +6,7 @@
 
 #if defined(__linux__)
 
-struct lptbus_platform;
+#include "platform/port_ways.h"
 
 namespace lptbus::platform::ppdev {
 
@@ -15,13 +15,13 @@ namespace lptbus::platform::ppdev {
 // port at `base` (0: where the kernel has it; 0x378 for a named device).
 // LPTBUS_OK with `services` filled in, or an LPTBUS_ERROR_* with its message
 // recorded and nothing left open.
-int open(int base, const char *path, lptbus_platform &services);
+int open(OpenedPort &port, PortError &error, int base, const char *path, lptbus_platform &services);
 
 // The open device and where the library sees it: "/dev/parport0 at 0x378".
-void describe(char *text, int size);
+void describe(const OpenedPort &port, char *text, int size);
 
 // Releases and closes the device.
-void close();
+void close(OpenedPort &port);
 
 }  // namespace lptbus::platform::ppdev
 

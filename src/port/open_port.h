@@ -5,31 +5,38 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/clock.h"
-#include "platform/platform.h"
 #include "port/port_state.h"
 #include "port/registers.h"
 
 namespace lptbus::port {
 
-// One port's registers, reached through the platform's port services. An
+// One port's registers, reached through its bus's port services. An
 // operation takes one at its entry: the addresses, the delay count and the
 // services then live in locals that the compiler keeps in registers across
-// the calls out to the platform, where it would otherwise reload every global
-// after each call. The base is a port address, so every register address
-// fits the I/O space, and the bytes written are bytes: no masking here.
+// the calls out to the platform, where it would otherwise reload the bus's
+// record after each call. The base is a port address, so every register
+// address fits the I/O space, and the bytes written are bytes: no masking
+// here.
 class Registers {
 public:
-    explicit Registers(int base)
-        : context_(platform::active.context),
-          read_(platform::active.port_read),
-          write_(platform::active.port_write),
+    // The registers of the bus's port.
+    explicit Registers(const Port &port) : Registers(port, port.base) {}
+
+    // The registers at `base`, reached through the bus's services.
+    Registers(const Port &port, int base)
+        : context_(port.services.platform.context),
+          read_(port.services.platform.port_read),
+          write_(port.services.platform.port_write),
+          services_(&port.services),
           base_(base),
-          delay_(port_delay)
+          delay_(port.delay)
     {
     }
 
     int base() const { return base_; }
+
+    // Whether a delay is no wait at all: a port delay of 0 or below.
+    bool unpaced() const { return delay_ <= 0; }
 
     int read_data() const { return read(kDataOffset) & kByteMask; }
     int read_status() const { return read(kStatusOffset) & kByteMask; }
@@ -48,12 +55,12 @@ public:
         for (int count = delay_; count > 0; --count) read(kDataOffset);
     }
 
-    // Dummy reads of the data register until the platform clock reads at
-    // least deadline_ns: a wait spent on the port, as every bus wait is, so
-    // it also stretches the bus on a port too fast for what hangs on it.
+    // Dummy reads of the data register until the bus's clock reads at least
+    // deadline_ns: a wait spent on the port, as every bus wait is, so it
+    // also stretches the bus on a port too fast for what hangs on it.
     void idle_until(std::uint64_t deadline_ns) const
     {
-        while (platform::now_ns() < deadline_ns) read(kDataOffset);
+        while (services_->now_ns() < deadline_ns) read(kDataOffset);
     }
 
 private:
@@ -62,6 +69,7 @@ private:
     void *context_;
     int (*read_)(void *, int);
     void (*write_)(void *, int, int);
+    const platform::Services *services_;
     int base_;
     int delay_;
 };
@@ -69,10 +77,10 @@ private:
 // The port init_iic opened; nothing while none is open. Without an open
 // port an operation that addresses the adapter touches nothing: I/O
 // addresses 0..2 belong to the DMA controller, not to a printer port.
-inline std::optional<Registers> open_port()
+inline std::optional<Registers> open_port(const Port &port)
 {
-    if (!port_is_open()) return std::nullopt;
-    return Registers(port_base);
+    if (!port.is_open()) return std::nullopt;
+    return Registers(port);
 }
 
 }  // namespace lptbus::port

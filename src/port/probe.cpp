@@ -21,15 +21,15 @@ bool loopback_follows(const Registers &port, int control)
 }
 
 // Both drivers off; the copy follows when this is the open port.
-void release_lines(const Registers &port)
+void release_lines(Port &bus, const Registers &port)
 {
     port.write_data(kDataReleased);
-    if (port.base() == port_base) port_data = kDataReleased;
+    if (port.base() == bus.base) bus.data = kDataReleased;
 }
 
 }  // namespace
 
-int probe(const Registers &port)
+int probe(Port &bus, const Registers &port)
 {
     int first_status = 0;
 
@@ -42,37 +42,37 @@ int probe(const Registers &port)
     }
 
     // Whatever the outcome, leave both bus lines released.
-    release_lines(port);
+    release_lines(bus, port);
     return first_status;
 }
 
-int open(int selector)
+int open(Port &bus, int selector)
 {
     int found = 0;
     if (selector != kSelectorSearch) {
-        port_base = named_port(selector).address;
-        port_saved_control = Registers(port_base).read_control();
+        bus.base = named_port(selector).address;
+        bus.saved_control = Registers(bus).read_control();
     }
     for (const int candidate : candidates(selector)) {
-        port_base = candidate;
-        if (probe(Registers(candidate)) != 0) {
+        bus.base = candidate;
+        if (probe(bus, Registers(bus)) != 0) {
             found = candidate;
             break;
         }
     }
-    port_base = found;
+    bus.base = found;
     return found;
 }
 
-void restore_control(const Registers &port)
+void restore_control(const Port &bus, const Registers &port)
 {
-    port.write_control(port_saved_control & kByteMask);
+    port.write_control(bus.saved_control & kByteMask);
 }
 
-lptbus_port_report report(int base)
+lptbus_port_report report(Port &bus, int base)
 {
-    const Registers port(base);
-    release_lines(port);
+    const Registers port(bus, base);
+    release_lines(bus, port);
     port.write_control(kControlIdle);
     const int status = port.read_status();
     lptbus_port_report seen{};
