@@ -19,7 +19,7 @@
 
 #include "lptbus.h"
 #include "sim/bench.h"
-#include "sim/bench_options.h"
+#include "sim/options/bench_options.h"
 
 namespace {
 
