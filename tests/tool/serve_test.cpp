@@ -456,11 +456,20 @@ TEST_F(ServeTest, MountingThatIsNotPermittedIsSaidSo)
 {
     if (geteuid() != 0) GTEST_SKIP() << "needs root, to be another user";
     if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv (util-linux) to be another user";
+    const std::vector<std::string> as_nobody = {"--reuid=65534", "--regid=65534", "--clear-groups", LPTBUS_TOOL};
+    // A build in a folder that only its owner may enter (mktemp -d makes
+    // one) cannot be run by another user at all.
+    std::vector<std::string> version = as_nobody;
+    version.push_back("--version");
+    if (const ToolRun tried = lptbus::test::run_program("/usr/bin/setpriv", version); tried.status != 0) {
+        GTEST_SKIP() << "another user cannot run the tool from this build folder: " << tried.err;
+    }
     std::ofstream(port).flush();
     chmod(port.c_str(), 0644);
     chmod(fs::path(port).parent_path().c_str(), 0755);
-    const ToolRun run = lptbus::test::run_program(
-        "/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", LPTBUS_TOOL, "serve", port});
+    std::vector<std::string> serve = as_nobody;
+    serve.insert(serve.end(), {"serve", port});
+    const ToolRun run = lptbus::test::run_program("/usr/bin/setpriv", serve);
     EXPECT_EQ(run.status, 2) << run.err;
     EXPECT_THAT(run.err, HasSubstr("cannot mount the port file over " + port));
     EXPECT_THAT(run.err, HasSubstr("mounting is not permitted here"));
