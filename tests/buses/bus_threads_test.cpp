@@ -8,7 +8,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <latch>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -41,7 +40,8 @@ sim::Bench make_bench(const char *options = "--expanders 0,1")
 
 // A bench's port services that pause every few accesses, as a thread on a
 // busy machine is paused: without the bus's lock another thread's accesses
-// would come in between.
+// would come in between. The pause gives up the processor and then spins a
+// little (a sleep would last a whole timer tick on some systems).
 class Pausing {
 public:
     explicit Pausing(sim::Bench &bench) : bench_(bench) {}
@@ -73,8 +73,10 @@ private:
 
     void pause_now_and_then()
     {
-        if (accesses_.fetch_add(1, std::memory_order_relaxed) % kAccessesBetweenPauses == 0) {
-            std::this_thread::sleep_for(20us);
+        if (accesses_.fetch_add(1, std::memory_order_relaxed) % kAccessesBetweenPauses != 0) return;
+        std::this_thread::yield();
+        const auto until = std::chrono::steady_clock::now() + 20us;
+        while (std::chrono::steady_clock::now() < until) {
         }
     }
 
@@ -105,11 +107,18 @@ private:
 // Lets the threads of a test go together, once all are ready.
 class StartLine {
 public:
-    explicit StartLine(std::ptrdiff_t threads) : ready_(threads) {}
-    void wait() { ready_.arrive_and_wait(); }
+    explicit StartLine(int threads) : waiting_(threads) {}
+    void wait()
+    {
+        std::unique_lock lock(mutex_);
+        if (--waiting_ == 0) all_ready_.notify_all();
+        all_ready_.wait(lock, [this] { return waiting_ == 0; });
+    }
 
 private:
-    std::latch ready_;
+    std::mutex mutex_;
+    std::condition_variable all_ready_;
+    int waiting_;
 };
 
 // The byte a thread writes the n-th time: the thread's mark in the high half.
